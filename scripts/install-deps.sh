@@ -12,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libwmf-bin poppler-utils libxml2-utils libxml2-dev libreoffice-draw-nogui
     cups cups-client printer-driver-cups-pdf
+    qt6-webengine-dev xvfb xauth
 )
 
 missing=()
