@@ -33,8 +33,7 @@ tv() { "$root/build/src/cli/tallyvane" --app-folder "$home" "$@"; }
 
 echo "== installation $home"
 tv init --account 1001 --customer "Demo Family Practice" --days 30
-printf '[INIT]\r\nMaxAddr=1\r\n[1]\r\nMAIN=%s\r\nWEB.SERVICE=/orvalis/qtx80z.dll\r\n' "$lab_url" >"$home/SERVERS_DNS_EMP.INI"
-cp "$lab_data/lab-cert.pem" "$home/lab-ca.pem"
+tv server set "$lab_url/orvalis/qtx80z.dll" --ca-file "$lab_data/lab-cert.pem"
 
 echo "== sync"
 tv sync

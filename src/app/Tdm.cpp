@@ -19,6 +19,11 @@ std::optional<int> readInteger(const QString& text)
 
 const QString kBuiltInUser = QStringLiteral("DUNLOW");
 
+QString daysText(int days)
+{
+    return days == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(days);
+}
+
 } // namespace
 
 Tdm::Tdm(QString appFolder, NoticeSink& notices, UserStore& users)
@@ -70,8 +75,8 @@ bool Tdm::DataModuleCreate()
     const QDate oldest = today().addDays(-days);
     if (failed(ibDB.executeProcedure(QStringLiteral("DEL_OLD"), {oldest}), QStringLiteral("cleaned up")))
         return false;
-    log(QStringLiteral("retention: %1 days, reports downloaded before %2 removed")
-            .arg(days)
+    log(QStringLiteral("retention: %1, reports downloaded before %2 removed")
+            .arg(daysText(days))
             .arg(oldest.toString(QStringLiteral("MM/dd/yyyy"))));
 
     const QString x = GetConfig(QStringLiteral("PRINT.XOFFSET"));
@@ -107,7 +112,7 @@ bool Tdm::updateSchema()
     if (result.ok)
         result = updater.runUpdateStep(2);
     if (updater.updated()) {
-        m_notices.showTimedNotice(QStringLiteral("TallyvaneWeb"), QStringLiteral("Your App had been updated"), 7);
+        m_notices.showTimedNotice(QStringLiteral("TallyvaneWeb"), QStringLiteral("Your App has been updated"), 7);
         log(QStringLiteral("schema: updated"));
     } else if (result.ok) {
         log(QStringLiteral("schema: up to date"));
@@ -137,9 +142,8 @@ store::StoreResult Tdm::SetUpAccount()
         for (const auto& [key, value] : values)
             if (store::StoreResult r = store(key, value); !r.ok)
                 return r;
-        log(QStringLiteral("account set up: %1 \"%2\", reports kept %3 days")
-                .arg(setup->account, setup->customer)
-                .arg(setup->daysKept));
+        log(QStringLiteral("account set up: %1 \"%2\", reports kept %3")
+                .arg(setup->account, setup->customer, daysText(setup->daysKept)));
     } else {
         log(QStringLiteral("account set up: defaults kept (account 0000)"));
     }

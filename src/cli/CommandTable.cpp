@@ -1,5 +1,6 @@
 #include "cli/CommandTable.h"
 
+#include <QDir>
 #include <algorithm>
 
 namespace tv::cli {
@@ -34,8 +35,7 @@ HookRegistration::HookRegistration(std::function<void(app::TdmHooks&)> install)
 const Command* findCommand(const QString& name)
 {
     for (const Command& command : commandTable())
-        if (command.name == name)
-            return &command;
+        if (command.name == name) return &command;
     return nullptr;
 }
 
@@ -50,6 +50,28 @@ void installHooks(app::TdmHooks& hooks)
 {
     for (const auto& install : hookTable())
         install(hooks);
+}
+
+const char* const kDateFormatsHelp =
+    "Dates: yyyy-mm-dd or mm/dd/yyyy (2026-12-11, 12/11/2026).\n"
+    "Batch moments (--batch): as list prints them, in its BATCH column (12/11/2026 09:00:00 AM) or\n"
+    "its batch tabs (09:00:00 am - 12 Recs, a batch of the picked day), or yyyy-mm-ddThh:mm:ss.\n";
+
+const char* const kExitStatusHelp = "Exit status: 0 done; 1 failed (the reason on standard error); 2 wrong use\n"
+                                    "(an unknown option, a missing or unreadable value, options that exclude each other).\n";
+
+int usageError(CommandContext& context, const QString& command, const QString& reason)
+{
+    context.err << "tallyvane " << command << ": " << reason << Qt::endl;
+    if (const Command* known = findCommand(command))
+        context.err << "usage: tallyvane " << known->usage << Qt::endl
+                    << "(tallyvane help " << command << " says more)" << Qt::endl;
+    return kExitUsage;
+}
+
+QString absoluteFromHere(const QString& path)
+{
+    return path.isEmpty() ? path : QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
 
 } // namespace tv::cli

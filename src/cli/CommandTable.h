@@ -12,17 +12,30 @@
 
 namespace tv::cli {
 
+/// One exit status scheme for every command, so a script can tell a mistake of its own from a
+/// failure of the work.
+enum ExitStatus : int {
+    kExitDone = 0,
+    kExitFailed = 1,          ///< the work failed; the reason is on standard error
+    kExitUsage = 2,           ///< wrong use: an unknown option, a missing or unreadable value, a conflict
+    kExitAccountDisabled = 3, ///< the laboratory has disabled the account
+    kExitInterrupted = 130,   ///< stopped by Ctrl-C
+};
+
 struct CommandContext {
-    QString appFolder;  ///< ends with a separator
-    QStringList args;   ///< the words after the command's name
+    QString appFolder; ///< ends with a separator
+    QStringList args;  ///< the words after the command's name
     QTextStream& out;
     QTextStream& err;
+    bool quiet = false; ///< --quiet: `out` discards everything; only errors are shown
 };
 
 struct Command {
     QString name;
-    QString usage;  ///< one line, after "tallyvane --app-folder DIR "
-    std::function<int(CommandContext&)> run;  ///< exit status: 0 done, 1 failed, 2 wrong use
+    QString usage;                           ///< one line, after "tallyvane --app-folder DIR "
+    std::function<int(CommandContext&)> run; ///< an ExitStatus
+    QString summary;                         ///< one line: what the command does
+    QString help; ///< what `help COMMAND` adds after the usage and summary: options, formats, exit statuses
 };
 
 class CommandRegistration {
@@ -39,5 +52,15 @@ const Command* findCommand(const QString& name);
 QList<Command> allCommands();
 /// Lets every registered layer fill its start-up hooks.
 void installHooks(app::TdmHooks& hooks);
+
+/// The help texts' shared paragraphs.
+extern const char* const kDateFormatsHelp;
+extern const char* const kExitStatusHelp;
+
+/// Prints "tallyvane COMMAND: reason" and the command's usage on standard error; kExitUsage.
+int usageError(CommandContext& context, const QString& command, const QString& reason);
+
+/// A path the user typed, made absolute from the current folder (not the installation folder).
+QString absoluteFromHere(const QString& path);
 
 } // namespace tv::cli

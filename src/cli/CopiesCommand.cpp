@@ -1,10 +1,13 @@
-// copies search|add (--date D | --labid ID | --name PATERNAL MATERNAL NAME) [--code C] [--reference]:
+// copies search|add (--date D | --labid N | --rlabid R | --name PATERNAL MATERNAL NAME) [--code C]
+// [--reference] [--format F]:
 // looks up older reports at the laboratory; "add" stores those found (or those of one procedure
 // code) as one batch and lists it.
 #include "cli/LabCommandSession.h"
+#include "cli/OutputFormat.h"
 #include "intake/CopyRequest.h"
 #include "intake/TextTable.h"
 #include "store/ReportList.h"
+#include "store/SqlLiteral.h"
 
 namespace tv::cli {
 
@@ -16,6 +19,8 @@ struct CopyOptions {
     QString value;
     QString code;
     bool reference = false;
+    OutputFormat format = OutputFormat::Table;
+    QString criterion; ///< the option that chose the search, for conflicts
     QString error;
 };
 
@@ -27,10 +32,22 @@ CopyOptions parseCopyOptions(const QStringList& args)
         return o;
     }
     o.add = args[0] == QLatin1String("add");
-    bool criterion = false;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("--reference")) {
+        const bool isCriterion = a == QLatin1String("--date") || a == QLatin1String("--labid") ||
+                                 a == QLatin1String("--rlabid") || a == QLatin1String("--name");
+        if (isCriterion && !o.criterion.isEmpty()) {
+            o.error = QStringLiteral("%1 and %2 exclude each other: search one way at a time").arg(o.criterion, a);
+            return o;
+        }
+        if (isCriterion) o.criterion = a;
+        if (const ListOption format = readFormatOption(args, i, o.format, o.error); format != ListOption::NotMine) {
+            if (format == ListOption::Wrong) return o;
+            if (o.add) {
+                o.error = QStringLiteral("--format goes with copies search");
+                return o;
+            }
+        } else if (a == QLatin1String("--reference")) {
             o.reference = true;
         } else if (a == QLatin1String("--code") && i + 1 < args.size()) {
             o.code = args[++i];
@@ -42,11 +59,18 @@ CopyOptions parseCopyOptions(const QStringList& args)
             }
             o.kind = intake::CopySearchKind::WorkDate;
             o.value = intake::workDateValue(*date);
-            criterion = true;
         } else if (a == QLatin1String("--labid") && i + 1 < args.size()) {
+            if (!store::readWholeNumber(args[i + 1])) {
+                o.error = QStringLiteral("--labid needs a whole number (a sample's LABID), not \"%1\"; the "
+                                         "laboratory's other identifier goes with --rlabid")
+                              .arg(args[i + 1]);
+                return o;
+            }
+            o.kind = intake::CopySearchKind::LabId;
+            o.value = args[++i];
+        } else if (a == QLatin1String("--rlabid") && i + 1 < args.size()) {
             o.kind = intake::CopySearchKind::LabId;
             o.value = args[++i].toUpper();
-            criterion = true;
         } else if (a == QLatin1String("--name") && i + 3 < args.size()) {
             const std::optional<QString> name =
                 intake::copyNameValue(args[i + 1].toUpper(), args[i + 2].toUpper(), args[i + 3].toUpper());
@@ -57,26 +81,23 @@ CopyOptions parseCopyOptions(const QStringList& args)
             }
             o.kind = intake::CopySearchKind::Name;
             o.value = *name;
-            criterion = true;
         } else {
             o.error = QStringLiteral("unknown or incomplete option %1").arg(a);
             return o;
         }
     }
-    if (!criterion)
-        o.error = QStringLiteral("say what to search: --date D, --labid ID or --name PATERNAL MATERNAL NAME");
+    if (o.criterion.isEmpty())
+        o.error =
+            QStringLiteral("say what to search: --date D, --labid N, --rlabid R or --name PATERNAL MATERNAL NAME");
     return o;
 }
 
 int runCopies(CommandContext& context)
 {
     const CopyOptions options = parseCopyOptions(context.args);
-    if (!options.error.isEmpty()) {
-        context.err << "tallyvane copies: " << options.error << Qt::endl;
-        return 2;
-    }
+    if (!options.error.isEmpty()) return usageError(context, QStringLiteral("copies"), options.error);
     LabCommandSession session(context, QStringLiteral("copies"));
-    if (!session.ok()) return 1;
+    if (!session.ok()) return kExitFailed;
     const store::Channel channel = store::channelFor(options.reference);
     intake::IntakeContext intake{session.remote(), session.db, session.lab.account, session.notice, intake::sessionNow};
     // One copy request: one batch stamp for everything it adds.
@@ -106,8 +127,12 @@ int runCopies(CommandContext& context)
         }
         ++added;
     }
-    context.out << table.text() << found.rows.size() << " found" << Qt::endl;
-    if (!options.add) return 0;
+    if (options.format != OutputFormat::Table) {
+        context.out << formattedTable(table, options.format);
+        return kExitDone;
+    }
+    context.out << formattedTable(table, options.format) << found.rows.size() << " found" << Qt::endl;
+    if (!options.add) return kExitDone;
     store::ReportList list(session.db);
     if (options.reference) list.switchReferenceMode(batch.date());
     list.setPickerDate(batch.date());
@@ -115,15 +140,26 @@ int runCopies(CommandContext& context)
         context.err << "tallyvane copies: " << list.error() << Qt::endl;
         return 1;
     }
-    context.out << added << " added as one batch:" << Qt::endl << intake::reportTable(list.rows()).text();
-    return 0;
+    context.out << added << " added as one batch:" << Qt::endl
+                << formattedTable(intake::reportTable(list.rows()), OutputFormat::Table);
+    return kExitDone;
 }
 
-const CommandRegistration
-    registration({QStringLiteral("copies"),
-                  QStringLiteral("copies search|add (--date D | --labid ID | --name PATERNAL MATERNAL NAME) [--code C] "
-                                 "[--reference]"),
-                  runCopies});
+const CommandRegistration registration(
+    {QStringLiteral("copies"),
+     QStringLiteral("copies search|add (--date D | --labid N | --rlabid R | --name PATERNAL MATERNAL NAME) [--code C] "
+                    "[--reference] [--format table|csv|json]"),
+     runCopies, QStringLiteral("Looks up older reports at the laboratory and stores copies of them"),
+     QStringLiteral("  search               lists what the laboratory holds\n"
+                    "  add                  also stores what was found, as one new batch, and lists that batch\n"
+                    "  --date D             the reports of working day D\n"
+                    "  --labid N            one sample by its number (LABID)\n"
+                    "  --rlabid R           one sample by the laboratory's other identifier (RLabID)\n"
+                    "  --name P M N         by the patient's paternal and maternal last names and first name\n"
+                    "  --code C             add only the reports of procedure code C\n"
+                    "  --reference          the reference-laboratory reports\n") +
+         formatOptionHelp() + QStringLiteral("                       (copies search only)\n\n") +
+         QStringLiteral("Dates: yyyy-mm-dd or mm/dd/yyyy. One search per run.\n")});
 
 } // namespace
 

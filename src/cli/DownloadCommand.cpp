@@ -1,6 +1,7 @@
 // download [--since-last|--stat|--day DATE]: one press of a download button without the window:
-// the normal channel, the messages, the reference channel, then today's downloads listed.
+// the normal channel, the messages, the reference channel, then the batches it stored listed.
 #include "cli/LabCommandSession.h"
+#include "cli/OutputFormat.h"
 #include "intake/ResultDownload.h"
 #include "intake/TextTable.h"
 #include "messages/MessageSync.h"
@@ -20,16 +21,15 @@ int runDownload(CommandContext& context)
     } else if (args.size() == 2 && args[0] == QLatin1String("--day")) {
         mode = intake::DownloadMode::Daily;
         picked = intake::readDate(args[1]).value_or(QDate());
-        if (!picked.isValid()) {
-            context.err << "tallyvane download: --day needs a date (yyyy-mm-dd or mm/dd/yyyy)" << Qt::endl;
-            return 2;
-        }
+        if (!picked.isValid())
+            return usageError(context, QStringLiteral("download"),
+                              QStringLiteral("--day needs a date (yyyy-mm-dd or mm/dd/yyyy), not \"%1\"").arg(args[1]));
     } else if (!args.isEmpty() && args != QStringList{QStringLiteral("--since-last")}) {
-        context.err << "tallyvane download: use --since-last, --stat or --day DATE" << Qt::endl;
-        return 2;
+        return usageError(context, QStringLiteral("download"),
+                          QStringLiteral("use --since-last, --stat or --day DATE"));
     }
     LabCommandSession session(context, QStringLiteral("download"));
-    if (!session.ok()) return 1;
+    if (!session.ok()) return kExitFailed;
     intake::IntakeContext intake{session.remote(), session.db, session.lab.account, session.notice, intake::sessionNow};
     messages::MessageContext mail{session.remote(), session.db, session.lab.account, intake::sessionNow};
     int newMessages = 0;
@@ -41,11 +41,18 @@ int runDownload(CommandContext& context)
                 << " received" << Qt::endl;
     context.out << "new messages: " << newMessages << Qt::endl;
 
-    store::ReportList list(session.db);
-    const QDate today = intake::sessionNow().date();
-    list.setPickerDate(today);
-    if (list.ListByBatchDate(today))
-        context.out << "downloaded today:" << Qt::endl << intake::reportTable(list.rows()).text();
+    // What this run stored, not the whole day: each channel's new batch.
+    for (const intake::ChannelDownload* channel : {&run.normal, &run.reference}) {
+        if (channel->stored == 0 || !channel->batch.isValid()) continue;
+        store::ReportList list(session.db);
+        const bool reference = channel == &run.reference;
+        if (reference && !list.switchReferenceMode(channel->batch.date())) continue;
+        list.setPickerDate(channel->batch.date());
+        if (!list.ListByBatch(channel->batch)) continue;
+        context.out << (reference ? "stored reference results, batch " : "stored results, batch ")
+                    << channel->batch.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss AP")) << ":" << Qt::endl
+                    << formattedTable(intake::reportTable(list.rows()), OutputFormat::Table);
+    }
     for (const intake::ChannelDownload* channel : {&run.normal, &run.reference}) {
         if (!channel->error.isEmpty()) {
             context.err << "tallyvane download: nothing of a channel was stored: " << channel->error << Qt::endl;
@@ -55,8 +62,15 @@ int runDownload(CommandContext& context)
     return run.normal.answered && run.reference.answered ? 0 : 1;
 }
 
-const CommandRegistration registration({QStringLiteral("download"),
-                                        QStringLiteral("download [--since-last|--stat|--day DATE]"), runDownload});
+const CommandRegistration registration(
+    {QStringLiteral("download"), QStringLiteral("download [--since-last|--stat|--day DATE]"), runDownload,
+     QStringLiteral("Downloads the laboratory's newly released reports and messages"),
+     QStringLiteral("  --since-last         what was released since the newest stored report (the default)\n"
+                    "  --stat               today's urgent (STAT) releases\n"
+                    "  --day DATE           the releases of one day\n\n"
+                    "Each channel (results, reference results) is stored as one batch in one transaction;\n"
+                    "the command lists what it stored, batch by batch (list --batch takes the batch as shown).\n"
+                    "Dates: yyyy-mm-dd or mm/dd/yyyy.\n")});
 
 } // namespace
 

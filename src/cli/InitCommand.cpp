@@ -1,7 +1,9 @@
-// init: creates or opens the installation, runs the start-up and prints what it did.
+// init: creates or opens the installation, runs the start-up and prints what it did and what is
+// left to do before the first download.
 #include "cli/CliSession.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace tv::cli {
 
@@ -25,15 +27,14 @@ InitOptions parseInitOptions(const QStringList& args)
         QString* target = name == QLatin1String("--account")    ? &account
                           : name == QLatin1String("--customer") ? &customer
                           : name == QLatin1String("--days")     ? &days
-                                                                 : nullptr;
+                                                                : nullptr;
         if (!target) {
             options.error = QStringLiteral("unknown option %1").arg(name);
             return options;
         }
         *target = args[i + 1];
     }
-    if (account.isNull() && customer.isNull() && days.isNull())
-        return options;
+    if (account.isNull() && customer.isNull() && days.isNull()) return options;
     bool accountOk = false, daysOk = false;
     const qlonglong number = account.toLongLong(&accountOk);
     const int kept = days.toInt(&daysOk);
@@ -48,17 +49,41 @@ InitOptions parseInitOptions(const QStringList& args)
     return options;
 }
 
+/// The start-up log as the command line tells it: the steps other programs run (the server list
+/// and proxy of the windowed program) are the commands' own business here.
+void printStartupLog(CommandContext& context, const app::Tdm& tdm)
+{
+    for (const QString& line : tdm.startupLog()) {
+        if (line.endsWith(QLatin1String(": not part of this build"))) continue;
+        context.out << line << Qt::endl;
+    }
+    const QString list = QDir(context.appFolder).filePath(QStringLiteral("SERVERS_DNS_EMP.INI"));
+    context.out << "server list: "
+                << (QFileInfo::exists(list) ? QDir::toNativeSeparators(list) : QStringLiteral("none yet")) << Qt::endl;
+}
+
+void printNextSteps(CommandContext& context, const app::Tdm& tdm)
+{
+    const QString folder = QStringLiteral(" --app-folder ") + QDir::toNativeSeparators(context.appFolder);
+    QStringList steps;
+    if (tdm.Account.isEmpty() || tdm.Account.toInt() == 0)
+        steps << QStringLiteral("tallyvane%1 init --account N --customer NAME --days D").arg(folder);
+    if (!QFileInfo::exists(QDir(context.appFolder).filePath(QStringLiteral("SERVERS_DNS_EMP.INI"))))
+        steps << QStringLiteral("tallyvane%1 server set URL --ca-file FILE").arg(folder);
+    steps << QStringLiteral("tallyvane%1 sync").arg(folder) << QStringLiteral("tallyvane%1 download").arg(folder);
+    context.out << "next:" << Qt::endl;
+    for (const QString& step : steps)
+        context.out << "  " << step << Qt::endl;
+}
+
 int runInit(CommandContext& context)
 {
     const InitOptions options = parseInitOptions(context.args);
-    if (!options.error.isEmpty()) {
-        context.err << "tallyvane init: " << options.error << Qt::endl;
-        return 2;
-    }
+    if (!options.error.isEmpty()) return usageError(context, QStringLiteral("init"), options.error);
     if (!QDir().mkpath(context.appFolder)) {
         context.err << "tallyvane init: the folder " << QDir::toNativeSeparators(context.appFolder)
                     << " cannot be created" << Qt::endl;
-        return 1;
+        return kExitFailed;
     }
     PrintedNotices notices(context.out);
     app::UserStore users;
@@ -70,19 +95,27 @@ int runInit(CommandContext& context)
         return options.account;
     };
     const bool started = tdm.DataModuleCreate();
-    for (const QString& line : tdm.startupLog())
-        context.out << line << Qt::endl;
+    printStartupLog(context, tdm);
     if (options.account && !asked && started)
         context.out << "account options ignored: the installation already has account " << tdm.Account << Qt::endl;
     if (!started) {
         context.err << "tallyvane init: start-up stopped: " << notices.lastInstruction() << Qt::endl;
-        return 1;
+        return kExitFailed;
     }
-    return 0;
+    printNextSteps(context, tdm);
+    return kExitDone;
 }
 
-const CommandRegistration registration({QStringLiteral("init"),
-                                        QStringLiteral("init [--account N --customer NAME --days D]"), runInit});
+const CommandRegistration registration(
+    {QStringLiteral("init"), QStringLiteral("init [--account N --customer NAME --days D]"), runInit,
+     QStringLiteral("Creates the installation, or opens it and runs the program's start-up"),
+     QStringLiteral("  --account N          the laboratory's account number (a whole number above 0)\n"
+                    "  --customer NAME      the customer's name\n"
+                    "  --days D             how many days downloaded reports are kept\n\n"
+                    "The three go together and are used only when the installation has no account yet.\n"
+                    "The installation folder is --app-folder DIR, else TALLYVANE_HOME, else\n"
+                    "$XDG_DATA_HOME/tallyvane (~/.local/share/tallyvane). init prints each start-up step and\n"
+                    "what is left to do (server set, sync, download).\n")});
 
 } // namespace
 

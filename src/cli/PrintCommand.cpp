@@ -42,7 +42,8 @@ QString parseArgs(const QStringList& args, PrintArgs& parsed)
         if (a == QLatin1String("--labid") && i + 3 < args.size() && args[i + 2] == QLatin1String("--code")) {
             bool number = false;
             const int labId = args[i + 1].toInt(&number);
-            if (!number) return QStringLiteral("--labid needs a whole number");
+            if (!number)
+                return QStringLiteral("--labid needs a whole number (a sample's LABID), not \"%1\"").arg(args[i + 1]);
             parsed.chosen.append({labId, args[i + 3]});
             i += 3;
         } else if (a == QLatin1String("--all")) {
@@ -61,6 +62,9 @@ QString parseArgs(const QStringList& args, PrintArgs& parsed)
             if (read == ListOption::NotMine) return QStringLiteral("unknown or incomplete option %1").arg(a);
         }
     }
+    if (const QString conflict = listChoiceConflict(parsed.list); !conflict.isEmpty()) return conflict;
+    if (!parsed.print && !parsed.exportResults)
+        return QStringLiteral("--no-print needs --export: without both nothing would be done");
     if (parsed.all == !parsed.chosen.isEmpty())
         return QStringLiteral("choose the reports: --all, or one or more --labid N --code C");
     if (!parsed.pdfDir.isEmpty() && !parsed.printer.isEmpty())
@@ -227,17 +231,26 @@ void PrintJob::summarise(const exports::PrintRunResult& result, int chosen)
 int runPrint(CommandContext& context)
 {
     PrintArgs args;
-    if (const QString error = parseArgs(context.args, args); !error.isEmpty()) {
-        context.err << "tallyvane print: " << error << Qt::endl;
-        return 2;
-    }
+    if (const QString error = parseArgs(context.args, args); !error.isEmpty())
+        return usageError(context, QStringLiteral("print"), error);
     return PrintJob(context, std::move(args)).run();
 }
 
-const CommandRegistration registration({QStringLiteral("print"),
-                                        QStringLiteral("print (--all|--labid N --code C ...) ") + listOptionsUsage() +
-                                            QStringLiteral(" [--export] [--no-print] [--pdf DIR|--printer NAME]"),
-                                        runPrint});
+const CommandRegistration registration(
+    {QStringLiteral("print"),
+     QStringLiteral("print (--all|--labid N --code C ...) ") + listOptionsUsage() +
+         QStringLiteral(" [--export] [--no-print] [--pdf DIR|--printer NAME]"),
+     runPrint, QStringLiteral("Prints and exports reports of a list, marks them printed and counts them"),
+     QStringLiteral("  --all                every report of the list\n"
+                    "  --labid N --code C   one chosen report (repeatable); it must be in the list\n") +
+         listOptionsHelp() +
+         QStringLiteral("  --export             also write the HL7 files to the export folder (export-folder PATH)\n"
+                        "  --no-print           only export (needs --export); reference-laboratory reports are\n"
+                        "                       always printed\n"
+                        "  --pdf DIR            print to one PDF file per report in DIR (LABID_CODE.pdf)\n"
+                        "  --printer NAME       print to the system printer NAME (the default one without\n"
+                        "                       --pdf and --printer)\n\n") +
+         QLatin1String(kDateFormatsHelp)});
 
 } // namespace
 

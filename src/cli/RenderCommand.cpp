@@ -57,10 +57,10 @@ int renderStored(CommandContext& context, const RenderArgs& args)
 {
     bool number = false;
     const int labId = args.labId.toInt(&number);
-    if (!number) {
-        context.err << "tallyvane render: --labid needs a whole number" << Qt::endl;
-        return 2;
-    }
+    if (!number)
+        return usageError(
+            context, QStringLiteral("render"),
+            QStringLiteral("--labid needs a whole number (a sample's LABID), not \"%1\"").arg(args.labId));
     StoredReportSession session(context, QStringLiteral("render"), nullptr);
     const render::RenderFilesRequest& request = args.request;
     if (!session.open(request.reference)) return 1;
@@ -95,7 +95,7 @@ int runRender(CommandContext& context)
     RenderArgs args;
     if (!parseArgs(context.args, args)) {
         context.err << "usage: tallyvane " << kUsage << Qt::endl;
-        return 2;
+        return kExitUsage;
     }
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         context.err << "tallyvane render: fonts are not available (no graphical application object)" << Qt::endl;
@@ -111,7 +111,18 @@ int runRender(CommandContext& context)
     return 0;
 }
 
-const CommandRegistration registration({QStringLiteral("render"), QString::fromLatin1(kUsage), runRender});
+const CommandRegistration registration(
+    {QStringLiteral("render"), QString::fromLatin1(kUsage), runRender,
+     QStringLiteral("Renders one report to PDF, PNG or WMF files and prints its page count"),
+     QStringLiteral("  --labid N --code C   a stored report, rendered as the program renders it (the\n"
+                    "                       installation's page script, export program and offsets)\n"
+                    "  --page-script FILE --report FILE   a report program and page script from files\n"
+                    "  --printed            (files) render as a reprint\n"
+                    "  --reference          a reference-laboratory report\n"
+                    "  --pdf OUT.pdf        write the pages to one PDF file\n"
+                    "  --png-dir DIR        write page-1.png, page-2.png ... to DIR\n"
+                    "  --wmf-dir DIR        write page-1.wmf, page-2.wmf ... to DIR\n\n"
+                    "A script error is said on standard error (REPORT and its description) with exit status 1.\n")});
 
 } // namespace
 

@@ -15,10 +15,8 @@ const QString kFileRelease = QStringLiteral("10.0");
 
 int runSync(CommandContext& context)
 {
-    if (!context.args.isEmpty()) {
-        context.err << "tallyvane sync: takes no arguments" << Qt::endl;
-        return 2;
-    }
+    if (!context.args.isEmpty())
+        return usageError(context, QStringLiteral("sync"), QStringLiteral("takes no arguments"));
     LabCommandSession session(context, QStringLiteral("sync"));
     if (!session.ok()) return 1;
     const store::ConfigStore config(session.db);
@@ -43,7 +41,7 @@ int runSync(CommandContext& context)
     if (!pageScriptError.isEmpty()) context.out << "page script: " << pageScriptError << Qt::endl;
     if (check.disabled) {
         context.err << "tallyvane sync: the account is disabled" << Qt::endl;
-        return 3;
+        return kExitAccountDisabled;
     }
     if (const std::optional<QString> offer =
             update::checkNewVersion(kFileRelease, config.getConfig(QStringLiteral("PROGRAM.WR")).text))
@@ -52,7 +50,12 @@ int runSync(CommandContext& context)
     return 0;
 }
 
-const CommandRegistration registration({QStringLiteral("sync"), QStringLiteral("sync"), runSync});
+const CommandRegistration registration(
+    {QStringLiteral("sync"), QStringLiteral("sync"), runSync,
+     QStringLiteral("Checks the account with the laboratory and takes its settings, page script and files"),
+     QStringLiteral("Logs the connection at the laboratory, stores the account's data and the laboratory's\n"
+                    "settings, and says when the account is on hold or disabled or a new version is out.\n"
+                    "Exit status 3: the laboratory has disabled the account.\n")});
 
 } // namespace
 

@@ -1,22 +1,104 @@
-// tallyvane: the program's operations without a window. Global option --app-folder DIR (or the
-// TALLYVANE_HOME variable) picks the installation; the program's own folder is the default.
+// tallyvane: the program's operations without a window. The installation folder is the one named
+// by --app-folder DIR, else the TALLYVANE_HOME variable, else the per-user data folder
+// ($XDG_DATA_HOME/tallyvane, ~/.local/share/tallyvane when that variable is unset).
 #include "cli/CommandTable.h"
 #include "cli/SystemPrinters.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <optional>
 #include <unistd.h>
 
 using namespace tv::cli;
 
 namespace {
 
-void printUsage(QTextStream& err)
+/// Where --quiet sends what would go to standard output.
+class DiscardDevice : public QIODevice {
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override { return length; }
+};
+
+QString defaultAppFolder()
 {
-    err << "usage: tallyvane [--app-folder DIR] COMMAND [ARGS]" << Qt::endl;
+    // A relative XDG_DATA_HOME is invalid by the base directory rules and is ignored.
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty() || QDir::isRelativePath(data)) data = QDir::homePath() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/tallyvane");
+}
+
+void printGeneralHelp(QTextStream& stream)
+{
+    stream << "usage: tallyvane [--app-folder DIR] [--quiet] COMMAND [ARGS]\n"
+              "       tallyvane help [COMMAND] | COMMAND --help | --help | --version\n\n"
+              "commands:\n";
     for (const Command& command : allCommands())
-        err << "  " << command.usage << Qt::endl;
+        stream << "  " << command.name.leftJustified(14) << command.summary << '\n';
+    stream << "  " << QStringLiteral("help").leftJustified(14) << "Shows these lines, or a command's options\n\n"
+           << "global options (before the command):\n"
+              "  --app-folder DIR, --app-folder=DIR, -a DIR\n"
+              "                the installation folder; without it TALLYVANE_HOME, else\n"
+              "                $XDG_DATA_HOME/tallyvane (~/.local/share/tallyvane)\n"
+              "  --quiet, -q   print errors only (standard output stays empty)\n"
+              "  --help, -h    this text\n"
+              "  --version     the program's version\n\n"
+           << "First use: tallyvane init --account N --customer NAME --days D, then\n"
+              "tallyvane server set URL --ca-file FILE, tallyvane sync and tallyvane download.\n"
+           << kExitStatusHelp << "3 the laboratory has disabled the account; 130 stopped by Ctrl-C.\n";
+    stream.flush();
+}
+
+void printCommandHelp(QTextStream& stream, const Command& command)
+{
+    stream << "usage: tallyvane [--app-folder DIR] " << command.usage << "\n\n"
+           << command.summary << ".\n\n"
+           << command.help;
+    if (!command.help.isEmpty() && !command.help.endsWith(QLatin1Char('\n'))) stream << '\n';
+    stream << kExitStatusHelp;
+    stream.flush();
+}
+
+/// The options before the command's name. Returns an exit status when the run ends here.
+struct GlobalOptions {
+    QString folder;
+    bool quiet = false;
+    QStringList rest; ///< the command's name and its words
+};
+
+std::optional<int> readGlobalOptions(QStringList args, GlobalOptions& options, QTextStream& out, QTextStream& err)
+{
+    while (!args.isEmpty() && args.first().startsWith(QLatin1Char('-'))) {
+        const QString option = args.takeFirst();
+        if (option == QLatin1String("--app-folder") || option == QLatin1String("-a") ||
+            option.startsWith(QLatin1String("--app-folder="))) {
+            const bool joined = option.contains(QLatin1Char('='));
+            if (!joined && args.isEmpty()) {
+                err << "tallyvane: --app-folder needs a folder" << Qt::endl;
+                return kExitUsage;
+            }
+            options.folder = joined ? option.section(QLatin1Char('='), 1) : args.takeFirst();
+            if (options.folder.isEmpty()) {
+                err << "tallyvane: --app-folder needs a folder, not an empty text" << Qt::endl;
+                return kExitUsage;
+            }
+        } else if (option == QLatin1String("--quiet") || option == QLatin1String("-q")) {
+            options.quiet = true;
+        } else if (option == QLatin1String("--version") || option == QLatin1String("-V")) {
+            out << "tallyvane " << TV_VERSION << Qt::endl;
+            return kExitDone;
+        } else if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
+            printGeneralHelp(out);
+            return kExitDone;
+        } else {
+            err << "tallyvane: unknown option " << option << Qt::endl;
+            printGeneralHelp(err);
+            return kExitUsage;
+        }
+    }
+    options.rest = args;
+    return std::nullopt;
 }
 
 } // namespace
@@ -37,28 +119,47 @@ int main(int argc, char** argv)
     const std::unique_ptr<QGuiApplication> app = makeApplication(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QStringList args = app->arguments().mid(1);
 
-    QString folder = qEnvironmentVariable("TALLYVANE_HOME");
-    if (!args.isEmpty() && (args.first() == QLatin1String("--app-folder") || args.first() == QLatin1String("-a"))) {
-        if (args.size() < 2) {
-            err << "tallyvane: --app-folder needs a folder" << Qt::endl;
-            return 2;
-        }
-        folder = args.at(1);
-        args = args.mid(2);
+    GlobalOptions options;
+    options.folder = qEnvironmentVariable("TALLYVANE_HOME");
+    if (const std::optional<int> done = readGlobalOptions(app->arguments().mid(1), options, out, err)) return *done;
+    QStringList args = options.rest;
+    if (args.isEmpty()) {
+        printGeneralHelp(err);
+        return kExitUsage;
     }
-    if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
-    if (args.isEmpty() || args.first() == QLatin1String("--help")) {
-        printUsage(err);
-        return args.isEmpty() ? 2 : 0;
+    if (args.first() == QLatin1String("help")) {
+        if (args.size() == 1) {
+            printGeneralHelp(out);
+            return kExitDone;
+        }
+        const Command* command = args.size() == 2 ? findCommand(args[1]) : nullptr;
+        if (!command) {
+            err << "tallyvane help: no command \"" << args.mid(1).join(QLatin1Char(' ')) << "\"" << Qt::endl;
+            printGeneralHelp(err);
+            return kExitUsage;
+        }
+        printCommandHelp(out, *command);
+        return kExitDone;
     }
     const Command* command = findCommand(args.first());
     if (!command) {
         err << "tallyvane: unknown command \"" << args.first() << "\"" << Qt::endl;
-        printUsage(err);
-        return 2;
+        printGeneralHelp(err);
+        return kExitUsage;
     }
-    CommandContext context{QDir(folder).absolutePath() + QLatin1Char('/'), args.mid(1), out, err};
+    QStringList words = args.mid(1);
+    if (words.contains(QLatin1String("--help")) || words.value(0) == QLatin1String("-h")) {
+        printCommandHelp(out, *command);
+        return kExitDone;
+    }
+    if (words.removeAll(QStringLiteral("--quiet")) > 0) options.quiet = true;
+    DiscardDevice discard;
+    if (options.quiet) {
+        discard.open(QIODevice::WriteOnly);
+        out.setDevice(&discard);
+    }
+    if (options.folder.isEmpty()) options.folder = defaultAppFolder();
+    CommandContext context{QDir(options.folder).absolutePath() + QLatin1Char('/'), words, out, err, options.quiet};
     return command->run(context);
 }

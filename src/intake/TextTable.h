@@ -16,6 +16,8 @@ public:
     int rowCount() const { return int(m_rows.size()); }
     /// Header, a rule, then the rows; every line ends in a line feed.
     QString text() const;
+    const QStringList& headers() const { return m_headers; }
+    const QList<QStringList>& rows() const { return m_rows; }
 
 private:
     QStringList m_headers;

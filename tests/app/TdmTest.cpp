@@ -84,7 +84,7 @@ TEST_F(tdm_test, first_start_builds_everything_and_tells_once)
     auto first = start(app::AccountSetup{QStringLiteral("1001"), QStringLiteral("Demo Practice"), 30}, &asked);
     ASSERT_TRUE(m_started) << m_notices.notices.join('\n').toStdString();
     EXPECT_TRUE(asked);
-    EXPECT_EQ(m_notices.timed, QStringList{QStringLiteral("TallyvaneWeb | Your App had been updated | 7")});
+    EXPECT_EQ(m_notices.timed, QStringList{QStringLiteral("TallyvaneWeb | Your App has been updated | 7")});
     EXPECT_TRUE(first->Account.isEmpty());  // the value read before the set-up
     EXPECT_EQ(first->GetConfig(QStringLiteral("USER.ACCOUNT")), QStringLiteral("1001"));
     EXPECT_EQ(first->GetConfig(QStringLiteral("DATA.FOLDER")), QStringLiteral("LAB1001"));

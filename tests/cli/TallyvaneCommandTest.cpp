@@ -15,7 +15,11 @@ using tv::cli::testing::Outcome;
 
 class tallyvane_command_test : public ::testing::Test {
 protected:
-    Outcome run(const QStringList& args) { return tv::cli::testing::runTallyvane(args, m_home.path()); }
+    Outcome run(const QStringList& args, const QList<std::pair<QString, QString>>& env = {},
+                const QString& workingDir = {})
+    {
+        return tv::cli::testing::runTallyvane(args, m_home.path(), env, workingDir);
+    }
 
     Outcome inFolder(QStringList args)
     {
@@ -35,7 +39,7 @@ TEST_F(tallyvane_command_test, init_then_config)
     const Outcome first = inFolder({"init", "--account", "1001", "--customer", "Demo Family Practice", "--days", "30"});
     ASSERT_EQ(first.status, 0) << first.out.toStdString() << first.err.toStdString();
     EXPECT_TRUE(first.out.contains(QLatin1String("database: created"))) << first.out.toStdString();
-    EXPECT_TRUE(first.out.contains(QLatin1String("notice: TallyvaneWeb - Your App had been updated\n")));
+    EXPECT_TRUE(first.out.contains(QLatin1String("notice: TallyvaneWeb - Your App has been updated\n")));
     EXPECT_TRUE(
         first.out.contains(QLatin1String("account set up: 1001 \"Demo Family Practice\", reports kept 30 days")));
     EXPECT_TRUE(first.out.contains(QLatin1String("export program: done")));
@@ -65,6 +69,7 @@ TEST_F(tallyvane_command_test, wrong_use_and_missing_installation)
     const Case cases[] = {
         {{}, 2, "usage: tallyvane"},
         {{"bogus"}, 2, "unknown command"},
+        {{"help", "bogus"}, 2, "no command \"bogus\""},
         {{"init", "--account", "abc", "--customer", "X", "--days", "3"}, 2, "--account must be"},
         {{"init", "--account", "12", "--customer", "X"}, 2, "--days must be"},
         {{"init", "--color", "red"}, 2, "unknown option"},
@@ -96,4 +101,241 @@ TEST_F(tallyvane_command_test, store_in_use_is_said_plainly)
     EXPECT_EQ(init.status, 1);
     EXPECT_TRUE(init.out.contains(QLatin1String("notice: The local store is in use - "))) << init.out.toStdString();
     EXPECT_TRUE(init.err.contains(QLatin1String("start-up stopped: The local store is in use")));
+}
+
+// The commands' names, as the general help lists them.
+static QStringList commandNames(const QString& help)
+{
+    QStringList names;
+    const QString section = help.section(QStringLiteral("commands:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    for (const QString& line : section.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        names << line.simplified().section(QLatin1Char(' '), 0, 0);
+    return names;
+}
+
+TEST_F(tallyvane_command_test, every_command_has_its_help_three_ways)
+{
+    for (const QStringList& asked : {QStringList{"--help"}, QStringList{"-h"}, QStringList{"help"}}) {
+        const Outcome general = run(asked);
+        EXPECT_EQ(general.status, 0);
+        EXPECT_TRUE(general.out.startsWith("usage: tallyvane")) << general.out.toStdString();
+        EXPECT_TRUE(general.out.contains("TALLYVANE_HOME")) << general.out.toStdString();
+        EXPECT_TRUE(general.err.isEmpty());
+    }
+    const QStringList names = commandNames(run({"help"}).out);
+    for (const char* expected : {"config", "copies", "download", "export-folder", "help", "init", "list", "messages",
+                                 "print", "refresh", "render", "server", "status", "sync"})
+        EXPECT_TRUE(names.contains(QLatin1String(expected))) << expected << ": " << names.join(' ').toStdString();
+    for (const QString& name : names) {
+        if (name == QLatin1String("help")) continue;
+        SCOPED_TRACE(name.toStdString());
+        const Outcome help = run({"help", name});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.out.startsWith("usage: tallyvane [--app-folder DIR] " + name)) << help.out.toStdString();
+        EXPECT_TRUE(help.out.contains("Exit status: 0 done; 1 failed")) << help.out.toStdString();
+        EXPECT_GT(help.out.count(QLatin1Char('\n')), 4) << help.out.toStdString(); // more than the usage line
+        EXPECT_EQ(run({name, "--help"}).out, help.out);
+        EXPECT_EQ(run({name, "-h"}).out, help.out);
+    }
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.startsWith("tallyvane 10.")) << version.out.toStdString();
+}
+
+// Every mistake in the words of a command is found before anything is opened, said on standard
+// error with the command's usage, and ends with the same exit status.
+TEST_F(tallyvane_command_test, wrong_use_is_exit_status_2_in_every_command)
+{
+    const QString noFolder = m_dir.filePath("no/such/folder");
+    const struct {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{"list", "--labid", "abc"}, "--labid needs a whole number"},
+        {{"list", "--printed", "--unprinted"}, "--printed and --unprinted exclude each other"},
+        {{"list", "--work-date", "2026-12-11", "--labid", "5"}, "--work-date and --labid exclude each other"},
+        {{"list", "--labid", "5", "--name", "X"}, "--labid and --name exclude each other"},
+        {{"list", "--labid", "5", "--unprinted"}, "--unprinted does not apply to --labid"},
+        {{"list", "--batch", "teatime"}, "--batch needs a batch moment"},
+        {{"list", "--download-date", "2026-12-11", "--batch", "12/10/2026 09:30:00 AM"}, "another day"},
+        {{"list", "--format", "xml"}, "--format needs table, csv or json"},
+        {{"list", "--work-date"}, "--work-date needs a value"},
+        {{"print", "--all", "--no-print"}, "--no-print needs --export"},
+        {{"print", "--labid", "abc", "--code", "X"}, "--labid needs a whole number"},
+        {{"print", "--all", "--printed", "--unprinted"}, "exclude each other"},
+        {{"render", "--labid", "abc", "--code", "X"}, "--labid needs a whole number"},
+        {{"refresh", "--labid", "abc", "--code", "X"}, "--labid needs a whole number"},
+        {{"refresh", "abc", "X"}, "--labid needs a whole number"},
+        {{"refresh", "26000002"}, "name one report"},
+        {{"refresh", "26000002", "LIPID", "--labid", "1"}, "give the report as LABID CODE or as --labid N --code C"},
+        {{"status", "--labid", "abc"}, "--labid needs a whole number"},
+        {{"status", "--date", "2026-12-11", "--labid", "5"}, "--date and --labid exclude each other"},
+        {{"status"}, "say what to ask"},
+        {{"status", "--name", "A", "B"}, "--name needs three values"},
+        {{"copies", "search", "--labid", "abc"}, "--labid needs a whole number"},
+        {{"copies", "search", "--date", "2026-12-11", "--labid", "5"}, "exclude each other"},
+        {{"copies", "add", "--date", "2026-12-11", "--format", "csv"}, "--format goes with copies search"},
+        {{"messages", "--send", "", "Subject", "Text"}, "the name must not be empty"},
+        {{"messages", "--send", "Front desk", "Subject", " "}, "the text must not be empty"},
+        {{"messages", "--send", "Front desk", "Results \u2713", "Text"}, "U+2713"},
+        {{"messages", "--read", "first"}, "--read needs a message number"},
+        {{"download", "--day", "someday"}, "--day needs a date"},
+        {{"download", "--now"}, "use --since-last, --stat or --day DATE"},
+        {{"sync", "now"}, "takes no arguments"},
+        {{"config", "set", "", "value"}, "the key must not be empty"},
+        {{"config", "set", "PRINT.XOFFSET", "left"}, "PRINT.XOFFSET must be a number"},
+        {{"config", "set", "TLS.VERIFY", "yes"}, "TLS.VERIFY must be T or F"},
+        {{"config", "set", "TLS.CAFILE", "missing.pem"}, "TLS.CAFILE: there is no file"},
+        {{"config", "set", "EXPORT.PATH", noFolder}, "EXPORT.PATH: there is no folder"},
+        {{"config", "frob"}, "config list"},
+        {{"export-folder", noFolder}, "there is no folder"},
+        {{"server", "set", "reports.example"}, "is no laboratory address"},
+        {{"server", "set", "https://lab.example/a", "https://lab2.example/b"}, "the same service path"},
+        {{"server", "set", "https://lab.example", "--ca-file", "missing.pem"}, "cannot be read"},
+        {{"server"}, "use server set URL"},
+        {{"init", "--days", "0", "--account", "1", "--customer", "X"}, "--days must be"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Outcome result = inFolder(c.args);
+        EXPECT_EQ(result.status, 2) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(QLatin1String(c.says))) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains("usage: tallyvane " + c.args.first())) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).filePath(store::kDefaultDatabaseName)));
+
+    const struct {
+        QStringList args;
+        const char* says;
+    } global[] = {
+        {{"--app-folder", "", "list"}, "--app-folder needs a folder"},
+        {{"--app-folder=", "list"}, "--app-folder needs a folder"},
+        {{"--app-folder"}, "--app-folder needs a folder"},
+        {{"--colour", "list"}, "unknown option --colour"},
+    };
+    for (const auto& c : global) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Outcome result = run(c.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(result.err.contains(QLatin1String(c.says))) << result.err.toStdString();
+    }
+}
+
+TEST_F(tallyvane_command_test, the_installation_folder_is_named_or_the_users_data_folder)
+{
+    const QString named = m_dir.filePath("named");
+    ASSERT_EQ(run({"--app-folder=" + named, "init"}).status, 0);
+    EXPECT_TRUE(QFile::exists(QDir(named).filePath(store::kDefaultDatabaseName)));
+
+    // Without --app-folder and TALLYVANE_HOME: $XDG_DATA_HOME/tallyvane, else ~/.local/share/tallyvane.
+    const QString data = m_dir.filePath("data");
+    const Outcome xdg = run({"init"}, {{"XDG_DATA_HOME", data}});
+    ASSERT_EQ(xdg.status, 0) << xdg.err.toStdString();
+    EXPECT_TRUE(QFile::exists(data + "/tallyvane/" + store::kDefaultDatabaseName));
+    const QString home = m_dir.filePath("home");
+    const Outcome plain = run({"--quiet", "init"}, {{"XDG_DATA_HOME", QString()}, {"HOME", home}});
+    ASSERT_EQ(plain.status, 0) << plain.err.toStdString();
+    EXPECT_TRUE(plain.out.isEmpty()) << plain.out.toStdString(); // --quiet: errors only
+    EXPECT_TRUE(QFile::exists(home + "/.local/share/tallyvane/" + store::kDefaultDatabaseName));
+
+    // A path typed to a command is taken from the current folder and stored absolute.
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("work/out"));
+    QFile pem(m_dir.filePath("work/lab.pem"));
+    ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
+    pem.close();
+    const QString work = m_dir.filePath("work");
+    ASSERT_EQ(run({"--app-folder", named, "config", "set", "TLS.CAFILE", "lab.pem"}, {}, work).status, 0);
+    EXPECT_EQ(run({"--app-folder", named, "config", "get", "TLS.CAFILE"}).out, work + "/lab.pem\n");
+    const Outcome folder = run({"--app-folder", named, "export-folder", "out"}, {}, work);
+    ASSERT_EQ(folder.status, 0) << folder.err.toStdString();
+    EXPECT_EQ(folder.out, work + "/out/\n");
+    EXPECT_EQ(run({"--app-folder", named, "config", "get", "EXPORT.PATH"}).out, work + "/out/\n");
+}
+
+TEST_F(tallyvane_command_test, init_says_what_it_did_and_what_comes_next)
+{
+    const Outcome first = inFolder({"init"});
+    ASSERT_EQ(first.status, 0) << first.err.toStdString();
+    EXPECT_FALSE(first.out.contains("not part of this build")) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains("server list: none yet\n")) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains("next:\n  tallyvane --app-folder " + m_dir.path() +
+                                   "/ init --account N --customer NAME --days D\n"))
+        << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains("server set URL --ca-file FILE\n")) << first.out.toStdString();
+
+    // The account and the laboratory's address given, only the calls are left.
+    ASSERT_EQ(inFolder({"init", "--account", "1001", "--customer", "X", "--days", "1"}).status, 0);
+    ASSERT_EQ(inFolder({"server", "set", "https://127.0.0.1:9"}).status, 0);
+    const Outcome again = inFolder({"init"});
+    EXPECT_TRUE(again.out.contains("retention: 1 day, ")) << again.out.toStdString();
+    EXPECT_TRUE(again.out.contains("next:\n  tallyvane --app-folder " + m_dir.path() + "/ sync\n"))
+        << again.out.toStdString();
+}
+
+TEST_F(tallyvane_command_test, server_set_writes_the_list_and_trusts_a_copy_of_the_ca_file)
+{
+    ASSERT_EQ(inFolder({"init"}).status, 0);
+    EXPECT_EQ(inFolder({"server", "show"}).status, 1);
+    const QByteArray pem = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
+    QFile ca(m_home.filePath("ca.pem"));
+    ASSERT_TRUE(ca.open(QIODevice::WriteOnly) && ca.write(pem) == pem.size());
+    ca.close();
+    const Outcome set = run({"--app-folder", m_dir.path(), "server", "set", "https://lab.example:8443/svc/x.dll/",
+                             "https://backup.example/svc/x.dll", "--ca-file", "ca.pem"},
+                            {}, m_home.path());
+    ASSERT_EQ(set.status, 0) << set.err.toStdString();
+    QFile list(QDir(m_dir.path()).filePath("SERVERS_DNS_EMP.INI"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll(), "[INIT]\r\nMaxAddr=2\r\n"
+                              "\r\n[1]\r\nMAIN=https://lab.example:8443\r\nWEB.SERVICE=/svc/x.dll\r\n"
+                              "\r\n[2]\r\nMAIN=https://backup.example\r\nWEB.SERVICE=/svc/x.dll\r\n");
+    const QString trusted = QDir(m_dir.path()).filePath("lab-ca.pem");
+    QFile copy(trusted);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), pem);
+    ca.remove(); // the installation keeps trusting its own copy
+    EXPECT_EQ(inFolder({"config", "get", "TLS.CAFILE"}).out, trusted + "\n");
+
+    const Outcome show = inFolder({"server", "show"});
+    ASSERT_EQ(show.status, 0) << show.err.toStdString();
+    EXPECT_EQ(show.out, "server list: " + list.fileName() +
+                            "\nserver 1: https://lab.example:8443/svc/x.dll\n"
+                            "server 2: https://backup.example/svc/x.dll\n"
+                            "CA file: " +
+                            trusted + "\ncertificate check: on\n");
+
+    // Without a path, the laboratory's own service path; without --ca-file, the trust stays.
+    ASSERT_EQ(inFolder({"server", "set", "https://reports.example"}).status, 0);
+    EXPECT_TRUE(inFolder({"server", "show"})
+                    .out.contains("server 1: https://reports.example/orvalis/qtx80z.dll\n"
+                                  "CA file: " +
+                                  trusted));
+}
+
+TEST_F(tallyvane_command_test, config_lists_unsets_and_warns_of_keys_the_program_does_not_read)
+{
+    ASSERT_EQ(inFolder({"init", "--account", "1001", "--customer", "Demo", "--days", "30"}).status, 0);
+    const Outcome unknown = inFolder({"config", "set", "PRINT.XOFSET", "3"});
+    EXPECT_EQ(unknown.status, 0);
+    EXPECT_TRUE(unknown.err.contains("warning: the program does not read PRINT.XOFSET")) << unknown.err.toStdString();
+    const Outcome known = inFolder({"config", "set", "PRINT.XOFFSET", "-2"});
+    EXPECT_EQ(known.status, 0);
+    EXPECT_TRUE(known.err.isEmpty()) << known.err.toStdString();
+    const QString longValue = QString(80, QLatin1Char('x'));
+    ASSERT_EQ(inFolder({"config", "set", "HELP.URL", longValue, "Topics|https://help.example"}).status, 0);
+
+    const Outcome list = inFolder({"config", "list"});
+    ASSERT_EQ(list.status, 0) << list.err.toStdString();
+    EXPECT_TRUE(list.out.contains("\nPRINT.XOFFSET=-2\n")) << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains("\nUSER.ACCOUNT=1001\n")) << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains("\nHELP.URL=" + QString(60, QLatin1Char('x')) +
+                                  " [...] [long value: 27 characters, config get HELP.URL]\n"))
+        << list.out.toStdString();
+
+    ASSERT_EQ(inFolder({"config", "unset", "PRINT.XOFSET"}).status, 0);
+    EXPECT_FALSE(inFolder({"config", "list"}).out.contains("PRINT.XOFSET"));
+    const Outcome gone = inFolder({"config", "unset", "PRINT.XOFSET"});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_TRUE(gone.err.contains("there is no key PRINT.XOFSET")) << gone.err.toStdString();
 }

@@ -22,16 +22,23 @@ struct Outcome {
     QString err;
 };
 
+/// Runs tallyvane with `env` added to the environment (a null value removes the variable) in
+/// `workingDir` (the test's own when empty).
 inline Outcome runTallyvane(const QStringList& args, const QString& home,
-                            const QList<std::pair<QString, QString>>& env = {})
+                            const QList<std::pair<QString, QString>>& env = {}, const QString& workingDir = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
     environment.remove(QStringLiteral("TALLYVANE_HOME"));
-    for (const auto& [name, value] : env)
-        environment.insert(name, value);
+    for (const auto& [name, value] : env) {
+        if (value.isNull())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
     process.setProcessEnvironment(environment);
+    if (!workingDir.isEmpty()) process.setWorkingDirectory(workingDir);
     process.start(qEnvironmentVariable("TV_BINARY_DIR") + QStringLiteral("/src/cli/tallyvane"), args);
     EXPECT_TRUE(process.waitForFinished(120000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,

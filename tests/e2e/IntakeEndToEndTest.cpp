@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSysInfo>
 
@@ -55,11 +58,12 @@ TEST_F(IntakeEndToEndTest, AFirstStartSyncsDownloadsListsAndAsks)
     EXPECT_TRUE(sync.out.contains("account 1001: ")) << sync.out.toStdString();
     EXPECT_FALSE(local("SELECT VVALUE FROM CONFIG WHERE VNAME='USER.LABNAME'").value(0).isEmpty());
     EXPECT_TRUE(QFile::exists(QDir(s_app).filePath("EXPORT.INI")));
-    EXPECT_EQ(local("SELECT COUNT(*) FROM CONFIG WHERE VNAME='SYSTEM.PAGE' AND VARINI IS NOT NULL"),
-              QStringList{"1"});
+    EXPECT_EQ(local("SELECT COUNT(*) FROM CONFIG WHERE VNAME='SYSTEM.PAGE' AND VARINI IS NOT NULL"), QStringList{"1"});
 
     const CommandRun first = tallyvane({"download", "--since-last"});
     ASSERT_EQ(first.status, 0) << first.out.toStdString() << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains("stored results, batch 12/11/2026 10:00:00 AM:\n")) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains("stored reference results, batch 12/11/2026 10:00:00 AM:\n"));
     EXPECT_TRUE(first.out.contains("26000001")) << first.out.toStdString();
     EXPECT_EQ(local("SELECT COUNT(DISTINCT DBATCH) FROM EXTERNAL_REPORT"), QStringList{"1"});
     EXPECT_EQ(local("SELECT COUNT(*) FROM EXTERNAL_REPORT_LC WHERE LABID=26000003 AND HL7 IS NOT NULL"),
@@ -69,13 +73,14 @@ TEST_F(IntakeEndToEndTest, AFirstStartSyncsDownloadsListsAndAsks)
 
     const CommandRun second = tallyvane({"download"});
     ASSERT_EQ(second.status, 0) << second.err.toStdString();
+    EXPECT_FALSE(second.out.contains("stored results")) << second.out.toStdString(); // nothing new to show
     EXPECT_EQ(local("SELECT LABID, GENERICCODE, PROCESS, DBATCH FROM EXTERNAL_REPORT ORDER BY 1, 2"), before);
 
     const CommandRun list = tallyvane({"list", "--labid", "26000002"});
     EXPECT_EQ(list.status, 0);
     EXPECT_TRUE(list.out.contains("O'NEIL, JOHN")) << list.out.toStdString();
     const CommandRun refused = tallyvane({"list", "--labid", "26000002 OR 1=1"});
-    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.status, 2);
     const CommandRun byName = tallyvane({"list", "--name", "RIVERA LOPEZ"});
     EXPECT_TRUE(byName.out.contains("26000001")) << byName.out.toStdString();
     const CommandRun reference = tallyvane({"list", "--reference"});
@@ -117,6 +122,114 @@ TEST_F(IntakeEndToEndTest, MessagesArriveOnceAndCopiesAreAddedAsOneBatch)
     const CommandRun stored = tallyvane({"copies", "add", "--labid", "26000002"}, "2026-12-11T10:06:00");
     EXPECT_EQ(stored.status, 0) << stored.err.toStdString();
     EXPECT_EQ(local("SELECT COUNT(*) FROM EXTERNAL_REPORT WHERE LABID=26000002"), QStringList{"1"});
+}
+
+/// The records of an RFC 4180 text, each as its fields.
+static QList<QStringList> csvRecords(const QString& text)
+{
+    QList<QStringList> records;
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '"' && text.mid(i + 1, 1) == QLatin1String("\""))
+                field += text[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields << field;
+            field.clear();
+        } else if (c == '\r' && text.mid(i + 1, 1) == QLatin1String("\n")) {
+            records << (fields << field);
+            fields.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_TRUE(field.isEmpty() && fields.isEmpty()) << "the text does not end with a record's end";
+    return records;
+}
+
+static QJsonArray jsonRecords(const QString& text)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << text.toStdString();
+    return doc.array();
+}
+
+TEST_F(IntakeEndToEndTest, ScriptsReadEveryListAsCsvOrJsonAndListABatchAsShown)
+{
+    const CommandRun csv = tallyvane({"list", "--download-date", "2026-12-11", "--format", "csv"});
+    ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+    const QList<QStringList> rows = csvRecords(csv.out);
+    ASSERT_GT(rows.size(), 3);
+    const QStringList header = rows.first();
+    EXPECT_EQ(header.first(), "LABID");
+    const qsizetype batchColumn = header.indexOf("BATCH");
+    const qsizetype nameColumn = header.indexOf("NAME");
+    ASSERT_GE(batchColumn, 0);
+    QHash<QString, int> perBatch;
+    for (const QStringList& row : rows.mid(1)) {
+        ASSERT_EQ(row.size(), header.size()) << row.join('|').toStdString();
+        ++perBatch[row[batchColumn]];
+    }
+    EXPECT_GE(perBatch.size(), 2); // the download and the copies added
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                            [&](const QStringList& r) { return r.value(nameColumn) == "O'NEIL, JOHN"; }));
+
+    // Each batch as list printed it, in its column and as its tab, lists exactly its reports.
+    const CommandRun table = tallyvane({"list", "--download-date", "12/11/2026"});
+    const QStringList tabs = table.out.section('\n', 0, 0).section("batches: ", 1).split(" | ");
+    for (auto it = perBatch.cbegin(); it != perBatch.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const CommandRun batch = tallyvane({"list", "--batch", it.key(), "--format", "json"});
+        ASSERT_EQ(batch.status, 0) << batch.err.toStdString();
+        const QJsonArray listed = jsonRecords(batch.out);
+        EXPECT_EQ(listed.size(), it.value());
+        for (const QJsonValue& report : listed)
+            EXPECT_EQ(report.toObject().value("BATCH").toString(), it.key());
+        const QString tab = it.key().section(' ', 1).toLower(); // "10:00:00 am"
+        const auto shown = std::find_if(tabs.begin(), tabs.end(), [&](const QString& t) { return t.startsWith(tab); });
+        ASSERT_NE(shown, tabs.end()) << tabs.join(" | ").toStdString();
+        const CommandRun byTab =
+            tallyvane({"list", "--download-date", "2026-12-11", "--batch", *shown, "--format", "csv"});
+        EXPECT_EQ(csvRecords(byTab.out).size() - 1, it.value()) << byTab.err.toStdString();
+    }
+
+    const CommandRun status = tallyvane({"status", "--labid", "26000004", "--format", "json"});
+    ASSERT_EQ(status.status, 0) << status.err.toStdString();
+    const QJsonArray samples = jsonRecords(status.out);
+    ASSERT_FALSE(samples.isEmpty());
+    EXPECT_EQ(samples.first().toObject().value("LABID").toString(), "26000004");
+    EXPECT_EQ(samples.first().toObject().value("STATUS").toString(), "Waiting");
+
+    const CommandRun copies = tallyvane({"copies", "search", "--labid", "26000002", "--format", "csv"});
+    ASSERT_EQ(copies.status, 0) << copies.err.toStdString();
+    const QList<QStringList> found = csvRecords(copies.out);
+    ASSERT_EQ(found.size(), 2) << copies.out.toStdString();
+    EXPECT_EQ(found[1].value(found[0].indexOf("NAME")), "O'NEIL, JOHN");
+
+    const CommandRun mail = tallyvane({"messages", "--format", "csv"});
+    ASSERT_EQ(mail.status, 0) << mail.err.toStdString();
+    const QList<QStringList> messages = csvRecords(mail.out);
+    ASSERT_GT(messages.size(), 1);
+    EXPECT_EQ(messages.first(), (QStringList{"IDX", "DATE", "TYPE", "TITLE"}));
+    const CommandRun read = tallyvane({"messages", "--read", messages[1][0]});
+    ASSERT_EQ(read.status, 0) << read.err.toStdString();
+    EXPECT_TRUE(read.out.startsWith("title: " + messages[1][3] + "\n")) << read.out.toStdString();
+    EXPECT_TRUE(read.out.contains("FROM :")) << read.out.toStdString();
+    const CommandRun unknown = tallyvane({"messages", "--read", "999999"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_TRUE(unknown.err.contains("there is no stored message 999999")) << unknown.err.toStdString();
 }
 
 TEST_F(IntakeEndToEndTest, AnAccountOnHoldIsToldAndGoesOn)

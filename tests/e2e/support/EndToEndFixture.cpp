@@ -65,17 +65,15 @@ QString EndToEndFixture::makeInstallation(const QString& name, int account)
                                       "--days", "30"});
     EXPECT_EQ(init.status, 0) << init.err.toStdString() << init.out.toStdString();
     pointAtLab(app);
-    const QString trusted = QDir(app).filePath("lab-ca.pem");
-    QFile::remove(trusted);
-    EXPECT_TRUE(QFile::copy(s_dir->filePath("lab/lab-cert.pem"), trusted));
     return app;
 }
 
 void EndToEndFixture::pointAtLab(const QString& app)
 {
-    QFile list(QDir(app).filePath("SERVERS_DNS_EMP.INI"));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write(("[INIT]\r\nMaxAddr=1\r\n[1]\r\nMAIN=" + s_root + "\r\nWEB.SERVICE=/orvalis/qtx80z.dll\r\n").toUtf8());
+    // As an installer does it: the laboratory's address and the CA of its certificate.
+    const CommandRun set =
+        run(app, {"server", "set", s_root + "/orvalis/qtx80z.dll", "--ca-file", s_dir->filePath("lab/lab-cert.pem")});
+    ASSERT_EQ(set.status, 0) << set.err.toStdString() << set.out.toStdString();
 }
 
 CommandRun EndToEndFixture::run(const QString& app, const QStringList& args, const char* now,
