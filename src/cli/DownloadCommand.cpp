@@ -48,7 +48,8 @@ int runDownload(CommandContext& context)
         const bool reference = channel == &run.reference;
         if (reference && !list.switchReferenceMode(channel->batch.date())) continue;
         list.setPickerDate(channel->batch.date());
-        if (!list.ListByBatch(channel->batch)) continue;
+        // A report received again unchanged keeps its first batch: only what is new is listed.
+        if (!list.ListByBatch(channel->batch) || list.rows().rows.isEmpty()) continue;
         context.out << (reference ? "stored reference results, batch " : "stored results, batch ")
                     << channel->batch.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss AP")) << ":" << Qt::endl
                     << formattedTable(intake::reportTable(list.rows()), OutputFormat::Table);

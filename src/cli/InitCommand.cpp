@@ -62,11 +62,12 @@ void printStartupLog(CommandContext& context, const app::Tdm& tdm)
                 << (QFileInfo::exists(list) ? QDir::toNativeSeparators(list) : QStringLiteral("none yet")) << Qt::endl;
 }
 
-void printNextSteps(CommandContext& context, const app::Tdm& tdm)
+void printNextSteps(CommandContext& context, app::Tdm& tdm)
 {
     const QString folder = QStringLiteral(" --app-folder ") + QDir::toNativeSeparators(context.appFolder);
     QStringList steps;
-    if (tdm.Account.isEmpty() || tdm.Account.toInt() == 0)
+    // Read again: a set-up during the start-up does not change the data module's Account.
+    if (tdm.config.getConfig(QStringLiteral("USER.ACCOUNT")).text.toInt() <= 0)
         steps << QStringLiteral("tallyvane%1 init --account N --customer NAME --days D").arg(folder);
     if (!QFileInfo::exists(QDir(context.appFolder).filePath(QStringLiteral("SERVERS_DNS_EMP.INI"))))
         steps << QStringLiteral("tallyvane%1 server set URL --ca-file FILE").arg(folder);

@@ -265,6 +265,10 @@ TEST_F(tallyvane_command_test, init_says_what_it_did_and_what_comes_next)
     EXPECT_TRUE(first.out.contains("server set URL --ca-file FILE\n")) << first.out.toStdString();
 
     // The account and the laboratory's address given, only the calls are left.
+    QTemporaryDir other;
+    const Outcome account =
+        run({"--app-folder", other.path(), "init", "--account", "1001", "--customer", "X", "--days", "1"});
+    EXPECT_FALSE(account.out.contains("init --account N")) << account.out.toStdString();
     ASSERT_EQ(inFolder({"init", "--account", "1001", "--customer", "X", "--days", "1"}).status, 0);
     ASSERT_EQ(inFolder({"server", "set", "https://127.0.0.1:9"}).status, 0);
     const Outcome again = inFolder({"init"});

@@ -71,9 +71,11 @@ TEST_F(IntakeEndToEndTest, AFirstStartSyncsDownloadsListsAndAsks)
     EXPECT_EQ(local("SELECT COUNT(*) FROM EXTERNAL_REPORT WHERE LABID IN (26000004, 26000005)"), QStringList{"0"});
     const QStringList before = local("SELECT LABID, GENERICCODE, PROCESS, DBATCH FROM EXTERNAL_REPORT ORDER BY 1, 2");
 
-    const CommandRun second = tallyvane({"download"});
+    // Half a minute later the newest release comes again unchanged: it keeps its batch, and the
+    // new batch, empty, is not listed.
+    const CommandRun second = tallyvane({"download"}, "2026-12-11T10:00:30");
     ASSERT_EQ(second.status, 0) << second.err.toStdString();
-    EXPECT_FALSE(second.out.contains("stored results")) << second.out.toStdString(); // nothing new to show
+    EXPECT_FALSE(second.out.contains("stored results")) << second.out.toStdString();
     EXPECT_EQ(local("SELECT LABID, GENERICCODE, PROCESS, DBATCH FROM EXTERNAL_REPORT ORDER BY 1, 2"), before);
 
     const CommandRun list = tallyvane({"list", "--labid", "26000002"});
