@@ -117,7 +117,8 @@ struct ParenExpr : Expr {
 struct NewExpr : Expr {
     NewExpr() : Expr(New) {}
     QString className;
-    GlobalEntry* global = nullptr; ///< resolved at run time (classes may be defined later)
+    GlobalEntry* global = nullptr;                    ///< resolved at run time (classes may be defined later)
+    Ref<ScriptObject> (*builtin)(Context&) = nullptr; ///< a library class (these come first)
 };
 
 struct WithObjectExpr : Expr {

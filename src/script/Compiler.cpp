@@ -269,6 +269,7 @@ void Compiler::resolveExpr(Expr& e, Scope& sc)
     case Expr::New: {
         auto& n = static_cast<NewExpr&>(e);
         n.global = m_engine.global(n.className, true);
+        n.builtin = Library::instance().factory(n.className);
         break;
     }
     case Expr::WithObject:

@@ -5,6 +5,20 @@
 
 #include <pthread.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TV_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TV_ADDRESS_SANITIZER 1
+#endif
+#ifdef TV_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
 namespace tv::script {
 
 namespace {
@@ -27,6 +41,18 @@ const ClassInfo kErrInfo("ErrObject", {{"Number", kErrNumber, 0, 0},
                                        {"Clear", kErrClear, 0, 0},
                                        {"HelpFile", kErrHelpFile, 0, 0},
                                        {"HelpContext", kErrHelpContext, 0, 0}});
+
+/// Bytes of heap in use by the process: measured, not estimated, so every value the script
+/// keeps counts whoever allocated it. Cheap enough to ask every few megabytes of growth.
+int64_t heapInUse()
+{
+#ifdef TV_ADDRESS_SANITIZER
+    return int64_t(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return int64_t(m.uordblks + m.hblkhd);
+#endif
+}
 
 std::shared_ptr<SourceText> makeSource(const QString& text)
 {
@@ -69,7 +95,10 @@ public:
                 e.m_errSource = v.toString();
                 return {};
             case kErrHelpFile:
+                e.m_errHelpFile = v.toString();
+                return {};
             case kErrHelpContext:
+                e.m_errHelpContext = v.toLong();
                 return {};
             default:
                 raise(450);
@@ -83,13 +112,11 @@ public:
         case kErrSource:
             return Variant(e.m_errSource);
         case kErrHelpFile:
-            return Variant(QString());
+            return Variant(e.m_errHelpFile);
         case kErrHelpContext:
-            return Variant::fromLong(0);
+            return Variant::fromLong(e.m_errHelpContext);
         case kErrClear:
-            e.m_errNumber = 0;
-            e.m_errDescription.clear();
-            e.m_errSource.clear();
+            e.clearErr();
             return {};
         default: {
             const int number = args[0].toLong();
@@ -99,6 +126,8 @@ public:
                 err.source = args[1].toString();
             if (args.size() > 2 && !args[2].isEmpty() && args[2].type() != VarType::Error)
                 err.description = args[2].toString();
+            if (args.size() > 3 && args[3].type() != VarType::Error) err.helpFile = args[3].toString();
+            if (args.size() > 4 && args[4].type() != VarType::Error) err.helpContext = args[4].toLong();
             throw err;
         }
         }
@@ -125,8 +154,7 @@ static char* threadStackLow()
         if (pthread_getattr_np(pthread_self(), &attr) == 0) {
             void* addr = nullptr;
             size_t size = 0;
-            if (pthread_attr_getstack(&attr, &addr, &size) == 0)
-                found = static_cast<char*>(addr);
+            if (pthread_attr_getstack(&attr, &addr, &size) == 0) found = static_cast<char*>(addr);
             pthread_attr_destroy(&attr);
         }
         return found;
@@ -142,15 +170,20 @@ public:
         t_current = &e;
         if (e.m_hostDepth++ == 0) {
             e.m_deadline = std::chrono::steady_clock::now() + e.m_timeout;
+            e.m_memoryBase = heapInUse();
+            e.m_memoryPending = 0;
             e.m_errorPlace = {};
             char* here = static_cast<char*>(__builtin_frame_address(0));
             e.m_stackFloor = here - kStackBudget;
-            if (char* low = threadStackLow())
-                e.m_stackFloor = std::max(e.m_stackFloor, low + kStackMargin);
+            if (char* low = threadStackLow()) e.m_stackFloor = std::max(e.m_stackFloor, low + kStackMargin);
         }
     }
     ~HostCall()
     {
+        // What this call left in globals counts against the next ones.
+        if (m_engine.m_hostDepth == 1)
+            m_engine.m_memoryCarried =
+                std::max<int64_t>(0, m_engine.m_memoryCarried + heapInUse() - m_engine.m_memoryBase);
         --m_engine.m_hostDepth;
         t_current = m_previous;
     }
@@ -200,10 +233,38 @@ void Interpreter::reset()
     m_programs.clear();
     m_hosts.clear();
     m_state.clear();
-    m_errNumber = 0;
-    m_errDescription.clear();
-    m_errSource.clear();
+    clearErr();
     m_outputUsed = 0;
+    m_memoryCarried = 0;
+}
+
+void Interpreter::setMemoryLimit(int64_t bytes)
+{
+    m_memoryLimit = std::max<int64_t>(bytes, 1 << 20);
+    m_memoryStep = std::clamp<int64_t>(m_memoryLimit / 16, 64 * 1024, int64_t(16) << 20);
+}
+
+void Interpreter::chargeArray(std::span<const int32_t> upperBounds)
+{
+    double elements = upperBounds.empty() ? 0 : 1;
+    for (int32_t ub : upperBounds)
+        elements *= std::max(0.0, double(ub) + 1);
+    const double bytes = elements * double(sizeof(Variant));
+    if (bytes > double(m_memoryLimit)) outOfMemory();
+    chargeMemory(int64_t(bytes));
+}
+
+void Interpreter::checkMemory()
+{
+    m_memoryPending = 0;
+    if (m_hostDepth > 0 && m_memoryCarried + heapInUse() - m_memoryBase > m_memoryLimit) outOfMemory();
+}
+
+void Interpreter::outOfMemory()
+{
+    ScriptError e(7, QStringLiteral("Out of memory: the script needs more than %1 MB").arg(m_memoryLimit >> 20));
+    e.fatal = true;
+    throw e;
 }
 
 bool Interpreter::runText(const QString& text, ErrorInfo& error)
@@ -297,6 +358,17 @@ void Interpreter::setErr(const ScriptError& e)
     m_errNumber = e.number;
     m_errDescription = e.description;
     m_errSource = e.source.isEmpty() ? kRuntimeSource : e.source;
+    m_errHelpFile = e.helpFile;
+    m_errHelpContext = e.helpContext;
+}
+
+void Interpreter::clearErr()
+{
+    m_errNumber = 0;
+    m_errDescription.clear();
+    m_errSource.clear();
+    m_errHelpFile.clear();
+    m_errHelpContext = 0;
 }
 
 void Interpreter::checkTime()

@@ -70,6 +70,7 @@ public:
 
     std::chrono::milliseconds m_timeout{10000};
     int64_t m_outputLimit = int64_t(1) << 30;
+    void setMemoryLimit(int64_t bytes);
     std::function<int(const QString&, int, const QString&)> m_messageBox;
     std::function<std::optional<QString>(const QString&, const QString&, const QString&)> m_inputBox;
 
@@ -81,6 +82,30 @@ public:
     Variant procedureReference(const QString& name) override;
     int messageBox(const QString& prompt, int buttons, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& def) override;
+
+    /// Counts bytes of values the script has just made (strings, arrays, objects); every so many
+    /// the heap is measured and a run past the memory limit stops with error 7.
+    void chargeMemory(int64_t bytes)
+    {
+        m_memoryPending += bytes;
+        if (m_memoryPending > m_memoryStep) checkMemory();
+    }
+    /// Error 7 now when a value of this many bytes could not fit in the memory limit at all.
+    void checkValueSize(int64_t bytes)
+    {
+        if (bytes > m_memoryLimit) outOfMemory();
+    }
+    [[noreturn]] void outOfMemory();
+    /// Charges a value a built-in or an object has just made.
+    void chargeValue(const Variant& v)
+    {
+        if (v.isString())
+            chargeMemory(v.rawString().size() * 2);
+        else if (v.isArray())
+            chargeMemory(int64_t(v.rawArray()->items.size() * sizeof(Variant)));
+    }
+    /// Checks and charges a new array of these upper bounds before it is made.
+    void chargeArray(std::span<const int32_t> upperBounds);
 
     // Used by the compiler and class instances.
     GlobalEntry* global(QStringView name, bool create);
@@ -94,6 +119,7 @@ public:
     Variant callProcedure(const Procedure& proc, ClassInstance* me, Variant** args, size_t count);
     Variant invokeMember(ClassInstance& obj, int member, Invoke kind, Variant** args, size_t count, bool inside);
     void setErr(const ScriptError& e);
+    void clearErr();
 
 protected:
     std::shared_ptr<void>& stateSlot(int key) override;
@@ -173,6 +199,14 @@ private:
                      Variant* extra);
     Variant callGlobalEntry(GlobalEntry& g, const std::vector<ExprPtr>* args, Frame& f);
     void checkStack();
+    /// Loops and calls come here every 1024 steps: the time limit, and growth the charges miss.
+    void periodicCheck()
+    {
+        checkTime();
+        chargeMemory(kPeriodicCharge);
+    }
+    static constexpr int64_t kPeriodicCharge = 64 * 1024;
+    void checkMemory();
 
     // Texts
     bool compileAndRun(const QString& text, const Procedure* scope, Frame* caller, ErrorInfo* error);
@@ -189,12 +223,19 @@ private:
     int m_errNumber = 0;
     QString m_errDescription;
     QString m_errSource;
+    QString m_errHelpFile;
+    int32_t m_errHelpContext = 0;
     friend class ErrObject;
 
     // Limits
     std::chrono::steady_clock::time_point m_deadline;
     uint32_t m_ticks = 0;
     int64_t m_outputUsed = 0;
+    int64_t m_memoryLimit = int64_t(256) << 20;
+    int64_t m_memoryStep = int64_t(16) << 20; ///< charged bytes between two heap measurements
+    int64_t m_memoryPending = 0;
+    int64_t m_memoryBase = 0;    ///< heap in use when the outermost host call began
+    int64_t m_memoryCarried = 0; ///< growth kept by earlier host calls (values in globals)
     char* m_stackFloor = nullptr;
     int m_hostDepth = 0;
     Frame* m_currentFrame = nullptr;

@@ -69,7 +69,7 @@ Variant Interpreter::callProcedure(const Procedure& proc, ClassInstance* me, Var
     if (count != proc.params.size())
         raise(450, QStringLiteral("Wrong number of arguments or invalid property assignment: '%1'").arg(proc.name));
     checkStack();
-    if ((++m_ticks & 0x3FF) == 0) checkTime();
+    if ((++m_ticks & 0x3FF) == 0) periodicCheck();
     const size_t n = size_t(proc.slotCount);
     Variant inlineStorage[kInlineSlots];
     Variant* inlineSlots[kInlineSlots];
@@ -126,7 +126,9 @@ Variant Interpreter::callBuiltin(const Builtin& b, const std::vector<ExprPtr>* a
         const Expr& a = *(*args)[i];
         values[i] = a.kind == Expr::Missing ? kMissing : eval(a, f);
     }
-    return b.function(*this, std::span<Variant>(values, count));
+    Variant result = b.function(*this, std::span<Variant>(values, count));
+    chargeValue(result);
+    return result;
 }
 
 Variant Interpreter::callHost(ScriptObject& obj, int id, Invoke kind, const std::vector<ExprPtr>* args, Frame& f,
@@ -146,7 +148,9 @@ Variant Interpreter::callHost(ScriptObject& obj, int id, Invoke kind, const std:
             values[i++] = a->kind == Expr::Missing ? kMissing : eval(*a, f);
     if (extra) values[i] = std::move(*extra);
     Ref<ScriptObject> keep(&obj);
-    return obj.invoke(*this, id, kind, std::span<Variant>(values, count));
+    Variant result = obj.invoke(*this, id, kind, std::span<Variant>(values, count));
+    chargeValue(result);
+    return result;
 }
 
 Variant Interpreter::callGlobalEntry(GlobalEntry& g, const std::vector<ExprPtr>* args, Frame& f)
@@ -251,15 +255,15 @@ void ClassInstance::lastReleased()
 
 Variant Interpreter::evalNew(const NewExpr& n)
 {
-    GlobalEntry* g = n.global;
-    if (g->kind != GlobalEntry::Class) {
-        if (ObjectFactory create = Library::instance().factory(n.className)) {
-            Ref<ScriptObject> o = create(*this);
-            return Variant::fromObject(o.get());
-        }
-        raise(506, QStringLiteral("Class not defined: '%1'").arg(n.className));
+    // The built-in classes come first: a script's own "Class RegExp" does not replace New RegExp.
+    if (n.builtin) {
+        Ref<ScriptObject> o = n.builtin(*this);
+        return Variant::fromObject(o.get());
     }
+    GlobalEntry* g = n.global;
+    if (g->kind != GlobalEntry::Class) raise(506, QStringLiteral("Class not defined: '%1'").arg(n.className));
     const ClassDef& cls = *g->cls;
+    chargeMemory(int64_t(sizeof(ClassInstance) + cls.fieldNames.size() * sizeof(Variant)));
     auto* inst = new ClassInstance(*this, cls);
     Variant result = Variant::fromObject(inst);
     Frame f;
@@ -271,6 +275,7 @@ Variant Interpreter::evalNew(const NewExpr& n)
         std::vector<int32_t> ub;
         for (const auto& b : bounds)
             if (b) ub.push_back(evalValue(*b, f).toLong());
+        chargeArray(ub);
         inst->m_fields[i] = Variant::newArray(ub, !ub.empty());
     }
     if (cls.initialize) callProcedure(*cls.initialize, inst, nullptr, 0);

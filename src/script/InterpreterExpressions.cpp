@@ -25,6 +25,21 @@ Variant finiteDouble(double d)
     return Variant::fromDouble(d);
 }
 
+/// A member access on something that is no object, Nothing included: "Object required: 'o'".
+[[noreturn]] void objectRequired(const Expr& object)
+{
+    if (object.kind == Expr::Name)
+        raise(424, QStringLiteral("Object required: '%1'").arg(static_cast<const NameExpr&>(object).name));
+    raise(424);
+}
+
+/// The object a member access goes to; error 424 when the value is no object or Nothing.
+ScriptObject* memberTarget(const Variant& target, const Expr& object)
+{
+    if (!target.isObject() || !target.rawObject()) objectRequired(object);
+    return target.rawObject();
+}
+
 } // namespace
 
 Variant Interpreter::eval(const Expr& e, Frame& f)
@@ -116,6 +131,13 @@ Variant Interpreter::evalBinary(const BinaryExpr& b, Frame& f)
             break;
         }
     }
+    if (b.op == BinOp::Concat || (b.op == BinOp::Add && l.isString())) {
+        // Joined strings are how a script grows memory fastest ("s = s & s"): check before joining.
+        if (l.isString() && r.isString()) checkValueSize((l.rawString().size() + r.rawString().size()) * 2);
+        Variant joined = applyBinary(b.op, l, r, b.leftLiteral, b.rightLiteral);
+        chargeValue(joined);
+        return joined;
+    }
     return applyBinary(b.op, l, r, b.leftLiteral, b.rightLiteral);
 }
 
@@ -143,11 +165,11 @@ Variant* Interpreter::variableRef(const NameExpr& n, Frame& f, bool forWrite)
             g->kind = GlobalEntry::Variable;
             return &g->value;
         default:
-            if (forWrite) raise(501);
+            if (forWrite) raise(501, QStringLiteral("Illegal assignment: '%1'").arg(n.name));
             return nullptr;
         }
     default:
-        if (forWrite) raise(501);
+        if (forWrite) raise(501, QStringLiteral("Illegal assignment: '%1'").arg(n.name));
         return nullptr;
     }
 }
@@ -280,9 +302,7 @@ int Interpreter::memberIdOf(const MemberExpr& m, ScriptObject* obj)
 Variant Interpreter::evalMember(const MemberExpr& m, Frame& f, const std::vector<ExprPtr>* args)
 {
     const Variant target = eval(*m.object, f);
-    if (!target.isObject()) raise(424);
-    ScriptObject* obj = target.rawObject();
-    if (!obj) raise(91);
+    ScriptObject* obj = memberTarget(target, *m.object);
     ClassInstance* ci = asInstance(obj);
     if (ci && ci == f.me) {
         const int member = ci->m_class.findMember(m.name);
@@ -363,9 +383,7 @@ void Interpreter::assign(const Expr& target, Variant value, bool isSet, Frame& f
         if (c.callee->kind == Expr::Member) {
             const auto& m = static_cast<const MemberExpr&>(*c.callee);
             const Variant obj = eval(*m.object, f);
-            if (!obj.isObject()) raise(424);
-            if (!obj.rawObject()) raise(91);
-            ClassInstance* ci = asInstance(obj.rawObject());
+            ClassInstance* ci = asInstance(memberTarget(obj, *m.object));
             if (ci) {
                 const bool inside = ci == f.me;
                 const int member = inside ? ci->m_class.findMember(m.name) : memberIdOf(m, ci) - 1;
@@ -385,9 +403,7 @@ void Interpreter::assign(const Expr& target, Variant value, bool isSet, Frame& f
     case Expr::Member: {
         const auto& m = static_cast<const MemberExpr&>(target);
         const Variant obj = eval(*m.object, f);
-        if (!obj.isObject()) raise(424);
-        if (!obj.rawObject()) raise(91);
-        ClassInstance* ci = asInstance(obj.rawObject());
+        ClassInstance* ci = asInstance(memberTarget(obj, *m.object));
         Variant* arg = &value;
         if (ci) {
             const bool inside = ci == f.me;

@@ -3,6 +3,8 @@
 #include "script/Interpreter.h"
 #include "script/Operators.h"
 
+#include <new>
+
 namespace tv::script {
 
 namespace {
@@ -45,6 +47,10 @@ Interpreter::Flow Interpreter::execBlock(const Block& block, Frame& f)
                 throw;
             }
             m_errorPlace = {};
+        } catch (const std::bad_alloc&) {
+            // The system refused memory below the engine's own limit: the same error, never a crash.
+            if (!m_errorPlace.source) m_errorPlace = {f.proc->source, s.line, s.column};
+            outOfMemory();
         }
     }
     return Flow::Normal;
@@ -129,9 +135,7 @@ Interpreter::Flow Interpreter::execStatement(const Stmt& s, Frame& f)
         return Flow::Normal;
     case Stmt::OnError:
         f.resumeNext = static_cast<const OnErrorStmt&>(s).resumeNext;
-        m_errNumber = 0;
-        m_errDescription.clear();
-        m_errSource.clear();
+        clearErr();
         return Flow::Normal;
     case Stmt::Nop:
         break;
@@ -171,7 +175,7 @@ Interpreter::Flow Interpreter::execFor(const ForStmt& s, Frame& f)
             const Flow flow = execBlock(s.body, f);
             if (flow == Flow::ExitFor) return Flow::Normal;
             if (flow != Flow::Normal) return flow;
-            if ((++m_ticks & 0x3FF) == 0) checkTime();
+            if ((++m_ticks & 0x3FF) == 0) periodicCheck();
             if (!isWhole(*var)) {
                 // The body stored something else in the counter: go on with the general rules.
                 *var = applyBinary(BinOp::Add, var->toNumeric(), step);
@@ -191,7 +195,7 @@ general:
         const Flow flow = execBlock(s.body, f);
         if (flow == Flow::ExitFor) return Flow::Normal;
         if (flow != Flow::Normal) return flow;
-        if ((++m_ticks & 0x3FF) == 0) checkTime();
+        if ((++m_ticks & 0x3FF) == 0) periodicCheck();
         *var = applyBinary(BinOp::Add, var->toNumeric(), step);
     }
 }
@@ -216,7 +220,7 @@ Interpreter::Flow Interpreter::execForEach(const ForEachStmt& s, Frame& f)
         const Flow flow = execBlock(s.body, f);
         if (flow == Flow::ExitFor) return Flow::Normal;
         if (flow != Flow::Normal) return flow;
-        if ((++m_ticks & 0x3FF) == 0) checkTime();
+        if ((++m_ticks & 0x3FF) == 0) periodicCheck();
     }
     return Flow::Normal;
 }
@@ -240,7 +244,7 @@ Interpreter::Flow Interpreter::execDo(const DoStmt& s, Frame& f)
         if (flow == Flow::ExitDo && !s.isWhileWend) return Flow::Normal;
         if (flow != Flow::Normal) return flow;
         if (s.cond && s.testAtEnd && !keepGoing()) return Flow::Normal;
-        if ((++m_ticks & 0x3FF) == 0) checkTime();
+        if ((++m_ticks & 0x3FF) == 0) periodicCheck();
     }
 }
 
@@ -250,6 +254,7 @@ void Interpreter::execDim(const DimStmt& s, Frame& f)
         std::vector<int32_t> ub;
         for (const auto& b : item.bounds)
             ub.push_back(evalValue(*b, f).toLong());
+        chargeArray(ub);
         *variableRef(static_cast<const NameExpr&>(*item.target), f, true) = Variant::newArray(ub, !ub.empty());
     }
 }
@@ -263,6 +268,7 @@ void Interpreter::execReDim(const ReDimStmt& s, Frame& f)
         Variant* var = variableRef(static_cast<const NameExpr&>(*item.target), f, true);
         const ArrayData* old = var->isArray() ? var->rawArray() : nullptr;
         if (old && (old->fixed || old->locks > 0)) raise(10);
+        chargeArray(ub);
         Variant fresh = Variant::newArray(ub);
         if (s.preserve && old && old->rank() > 0) {
             if (old->rank() != int(ub.size())) raise(9);

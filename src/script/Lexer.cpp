@@ -172,11 +172,13 @@ bool Lexer::next(Token& token, CompileError& error)
         return true;
     }
     token.kind = Token::Op;
-    static const char* const twoChar[] = {"<>", "<=", ">=", "=<", "=>"};
-    for (const char* op : twoChar) {
-        if (c == QLatin1Char(op[0]) && peekChar(1) == QLatin1Char(op[1])) {
+    // "=<", "=>" and "><" are old spellings of "<=", ">=" and "<>".
+    static const char* const twoChar[][2] = {{"<>", "<>"}, {"<=", "<="}, {">=", ">="},
+                                             {"=<", "<="}, {"=>", ">="}, {"><", "<>"}};
+    for (const auto& [spelling, op] : twoChar) {
+        if (c == QLatin1Char(spelling[0]) && peekChar(1) == QLatin1Char(spelling[1])) {
             m_pos += 2;
-            token.text = op[0] == '=' ? QString(QLatin1Char(op[1])) + QLatin1Char('=') : QString::fromLatin1(op);
+            token.text = QString::fromLatin1(op);
             return true;
         }
     }
@@ -232,8 +234,17 @@ bool Lexer::lexNumber(Token& token, CompileError& error)
     if (isNameChar(peekChar())) return fail(error, 1002, token.column);
     const QByteArray digits = m_text.mid(start, m_pos - start).toLatin1();
     bool ok = false;
-    const double d = digits.toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return fail(error, 1031, token.column);
+    double d = digits.toDouble(&ok);
+    if (!ok) {
+        // The text is well-formed by construction, so it failed as too large or too small. Too
+        // small ("1E-400", "0.000…1") is 0, as in the Windows engine; too large is an error.
+        const bool hasExponent = digits.contains('e') || digits.contains('E');
+        const bool tiny = digits.contains("e-") || digits.contains("E-") ||
+                          (!hasExponent && (digits.startsWith("0.") || digits.startsWith('.')));
+        if (!tiny) return fail(error, 1031, token.column);
+        d = 0;
+    }
+    if (!std::isfinite(d)) return fail(error, 1031, token.column);
     if (!isFloat && d <= 2147483647.0)
         token.value = Variant::fromWhole(int64_t(d));
     else

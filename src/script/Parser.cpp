@@ -242,7 +242,7 @@ void Parser::parseTopLevel(Program& program)
             m_proc = program.global.get();
             continue;
         }
-        if (isKeyword("property", look)) fail(1048);
+        if (isPropertyDefinition(look)) fail(1048);
         if (isKeyword("class", look)) {
             m_pos += size_t(look);
             parseClass(program);
@@ -265,12 +265,53 @@ void Parser::parseBlock(Block& out)
         if (peek().kind == Token::End || isKeyword("end") || isKeyword("else") || isKeyword("elseif") ||
             isKeyword("loop") || isKeyword("next") || isKeyword("wend") || isKeyword("case"))
             break;
-        if (isKeyword("sub") || isKeyword("function") || isKeyword("class") || isKeyword("property")) fail(1024);
+        if (parseNestedDefinition()) continue;
+        if (isKeyword("sub") || isKeyword("function") || isKeyword("class") || isPropertyDefinition(0)) fail(1024);
         StmtPtr s = parseStatement();
         if (s) out.push_back(std::move(s));
-        if (!atStatementEnd()) fail(1025);
+        if (!atStatementEnd() && !atDefinitionEnd()) fail(1025);
     }
     --m_depth;
+}
+
+bool Parser::isPropertyDefinition(int look) const
+{
+    // "property" is a keyword only where a definition starts; elsewhere it is an ordinary name.
+    return isKeyword("property", look) &&
+           (isKeyword("get", look + 1) || isKeyword("let", look + 1) || isKeyword("set", look + 1));
+}
+
+bool Parser::atDefinitionEnd() const
+{
+    // "x = 1 End Sub": the closer may follow the last statement on its line without a ':'.
+    return isKeyword("end") &&
+           (isKeyword("sub", 1) || isKeyword("function", 1) || isKeyword("property", 1) || isKeyword("class", 1));
+}
+
+bool Parser::parseNestedDefinition()
+{
+    // Procedures and classes written inside a block of global code (even one that never runs,
+    // such as "If False Then") are defined before the code runs, like those at the top level.
+    if (m_proc->kind != Procedure::Global || !m_program) return false;
+    const bool access = isKeyword("public") || isKeyword("private");
+    const int look = access ? 1 : 0;
+    const bool isPublic = !isKeyword("private");
+    if (isKeyword("sub", look) || isKeyword("function", look)) {
+        m_pos += size_t(look);
+        Procedure* global = m_proc;
+        const int savedWith = m_withDepth;
+        m_withDepth = 0;
+        m_program->procedures.push_back(parseProcedure(isPublic, false, nullptr));
+        m_withDepth = savedWith;
+        m_proc = global;
+        return true;
+    }
+    if (isKeyword("class", look)) {
+        m_pos += size_t(look);
+        parseClass(*m_program);
+        return true;
+    }
+    return false;
 }
 
 StmtPtr Parser::parseStatement()
@@ -324,6 +365,11 @@ StmtPtr Parser::parseStatement()
         s->target = std::move(name);
         return s;
     }
+    if (sameWord(w, "stop") &&
+        (peek(1).kind == Token::NewLine || peek(1).kind == Token::Colon || peek(1).kind == Token::End)) {
+        advance(); // a breakpoint for a debugger; there is none
+        return nullptr;
+    }
     if (sameWord(w, "option")) fail(1024);
     if (isReserved(t)) fail(1024);
     return parseSimpleStatement(false);
@@ -333,7 +379,8 @@ StmtPtr Parser::parseSimpleStatement(bool isCall)
 {
     if (isCall) {
         const Token& at = peek();
-        ExprPtr target = parsePostfix(nullptr);
+        // "Call (New C).Run()", "Call (f)(x)": the callee may be a parenthesised expression.
+        ExprPtr target = isOp("(") ? parsePrimary() : parsePostfix(nullptr);
         if (target->kind != Expr::Call) {
             auto call = make<CallExpr>(at);
             call->callee = std::move(target);
@@ -722,7 +769,7 @@ std::unique_ptr<Procedure> Parser::parseProcedure(bool isPublic, bool isDefault,
         proc->localNames.push_back(proc->name);
         proc->localConst.push_back(false);
     }
-    expectStatementEnd();
+    // No statement end needed: "Function rf(v, n) rf = Right(v, n): End Function" is common.
     const int savedDo = m_doDepth, savedFor = m_forDepth;
     m_doDepth = m_forDepth = 0;
     parseBlock(proc->body);
@@ -763,7 +810,7 @@ void Parser::parseClass(Program& program)
             if (!isPublic) failAt(1057, at);
             isDefault = true;
         }
-        if (isKeyword("sub") || isKeyword("function") || isKeyword("property")) {
+        if (isKeyword("sub") || isKeyword("function") || isPropertyDefinition(0)) {
             std::unique_ptr<Procedure> proc = parseProcedure(isPublic, isDefault, cls.get());
             m_proc = program.global.get();
             ClassMember& m = memberFor(proc->name);
@@ -808,7 +855,7 @@ void Parser::parseClass(Program& program)
             }
             cls->fieldBounds.push_back(std::move(bounds));
         } while (acceptOp(","));
-        expectStatementEnd();
+        if (!atStatementEnd() && !atDefinitionEnd()) fail(1025);
     }
     expectKeyword("end", 1014);
     expectKeyword("class", 1047);

@@ -41,6 +41,9 @@ private:
     template <class T> std::unique_ptr<T> make(const Token& at);
 
     void parseTopLevel(Program& program);
+    bool isPropertyDefinition(int look) const;
+    bool atDefinitionEnd() const;
+    bool parseNestedDefinition();
     void parseBlock(Block& out);
     StmtPtr parseStatement();
     StmtPtr parseSimpleStatement(bool isCall);

@@ -68,6 +68,11 @@ void ScriptEngine::setOutputLimit(int64_t bytes)
     m_impl->engine.m_outputLimit = bytes;
 }
 
+void ScriptEngine::setMemoryLimit(int64_t bytes)
+{
+    m_impl->engine.setMemoryLimit(bytes);
+}
+
 void ScriptEngine::setMessageBoxHandler(std::function<int(const QString&, int, const QString&)> handler)
 {
     m_impl->engine.m_messageBox = std::move(handler);

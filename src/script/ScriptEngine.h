@@ -50,6 +50,9 @@ public:
     void setTimeout(std::chrono::milliseconds limit);
     /// Bytes a script may write through the library (files, output) over the engine's life.
     void setOutputLimit(int64_t bytes);
+    /// Memory the engine's values (strings, arrays, objects) may take, 256 MB by default (at least
+    /// 1 MB); a script needing more stops with run-time error 7 "Out of memory".
+    void setMemoryLimit(int64_t bytes);
     /// Dialogs of MsgBox/InputBox; without handlers MsgBox answers vbOK and InputBox cancels.
     void setMessageBoxHandler(std::function<int(const QString& prompt, int buttons, const QString& title)> handler);
     void setInputBoxHandler(

@@ -418,8 +418,12 @@ bool Variant::toBoolean() const
 {
     switch (m_type) {
     case VarType::String:
-        if (m_s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
-        if (m_s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+        if (m_s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+            m_s.compare(QLatin1String("#true#"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (m_s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
+            m_s.compare(QLatin1String("#false#"), Qt::CaseInsensitive) == 0)
+            return false;
         return toDouble() != 0;
     case VarType::Object:
         return dereferenced().toBoolean();
@@ -437,6 +441,7 @@ bool Variant::toBoolean() const
 uint8_t Variant::toByte() const
 {
     if (m_type == VarType::Byte) return uint8_t(m_i);
+    if (m_type == VarType::Boolean) return uint8_t(m_i); // True is 255
     return uint8_t(checkedRound(toDouble(), 0, 255));
 }
 

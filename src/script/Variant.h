@@ -42,6 +42,8 @@ public:
     int number;
     QString description;
     QString source;
+    QString helpFile;
+    int32_t helpContext = 0;
     bool fatal = false; ///< time-out and resource limits: On Error Resume Next does not catch these
 };
 

@@ -3,6 +3,9 @@
 //   ' expect runtime error: TEXT the script stops on this line with a description containing TEXT (exit 70)
 //   ' expect compile error       the text fails to compile on this line (exit 65)
 //   ' tvscript-timeout-ms: N     runs with a shorter time limit
+//   ' tvscript-memory-mb: N      runs with a smaller memory limit
+//   ' tvscript-args: A B ...     passes these arguments to the script (split at blanks)
+//   ' tvscript-stdin: TEXT       feeds TEXT (\n for line breaks) to the script's standard input
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -33,11 +36,16 @@ int main(int argc, char** argv)
     static const QRegularExpression expectRun(QStringLiteral("' expect runtime error: ?(.*)$"));
     static const QRegularExpression expectCompile(QStringLiteral("' expect compile error"));
     static const QRegularExpression timeout(QStringLiteral("' tvscript-timeout-ms: (\\d+)"));
+    static const QRegularExpression memory(QStringLiteral("' tvscript-memory-mb: (\\d+)"));
+    static const QRegularExpression arguments(QStringLiteral("' tvscript-args: (.*)$"));
+    static const QRegularExpression input(QStringLiteral("' tvscript-stdin: (.*)$"));
     QStringList wanted;
     QString runtimeText;
     int errorLine = 0;
     bool compileError = false;
-    QString timeoutMs;
+    QString timeoutMs, memoryMb;
+    QStringList scriptArgs;
+    QByteArray stdinText;
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         line.remove(QLatin1Char('\r'));
@@ -51,15 +59,22 @@ int main(int argc, char** argv)
             errorLine = i + 1;
         }
         if (auto m = timeout.match(line); m.hasMatch()) timeoutMs = m.captured(1);
+        if (auto m = memory.match(line); m.hasMatch()) memoryMb = m.captured(1);
+        if (auto m = arguments.match(line); m.hasMatch())
+            scriptArgs = m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (auto m = input.match(line); m.hasMatch())
+            stdinText = m.captured(1).replace(QStringLiteral("\\n"), QStringLiteral("\n")).toUtf8();
     }
 
     QProcess p;
-    if (!timeoutMs.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TVSCRIPT_TIMEOUT_MS"), timeoutMs);
-        p.setProcessEnvironment(env);
-    }
-    p.start(tvscript, {path});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!timeoutMs.isEmpty()) env.insert(QStringLiteral("TVSCRIPT_TIMEOUT_MS"), timeoutMs);
+    if (!memoryMb.isEmpty()) env.insert(QStringLiteral("TVSCRIPT_MEMORY_MB"), memoryMb);
+    p.setProcessEnvironment(env);
+    p.start(tvscript, QStringList{path} + scriptArgs);
+    if (!p.waitForStarted()) return failWith(QStringLiteral("tvscript did not start"));
+    p.write(stdinText);
+    p.closeWriteChannel();
     if (!p.waitForFinished(120000)) return failWith(QStringLiteral("tvscript did not finish"));
     const int rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     const QString out = QString::fromUtf8(p.readAllStandardOutput());

@@ -13,11 +13,11 @@ Variant array(Context&, Args a)
 }
 
 // The dimension argument (1 by default); error 13 for a non-array, 9 for a dimension out of range.
-int dimension(Args a, const ArrayData*& data)
+int dimension(Args a, const ArrayData*& data, const char* function)
 {
     data = a[0].isArray() ? a[0].rawArray() : nullptr;
     if (!data)
-        raise(13);
+        raise(13, QStringLiteral("Type mismatch: '%1'").arg(QLatin1String(function)));
     const int32_t dim = intArg(a, 1, 1);
     if (dim < 1 || dim > data->rank())
         raise(9);
@@ -27,14 +27,14 @@ int dimension(Args a, const ArrayData*& data)
 Variant lBound(Context&, Args a)
 {
     const ArrayData* data;
-    dimension(a, data);
+    dimension(a, data, "LBound");
     return Variant::fromLong(0);
 }
 
 Variant uBound(Context&, Args a)
 {
     const ArrayData* data;
-    const int dim = dimension(a, data);
+    const int dim = dimension(a, data, "UBound");
     return Variant::fromLong(data->upperBound(dim));
 }
 

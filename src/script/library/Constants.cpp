@@ -1,5 +1,5 @@
 // The language's vb… constants: strings, compare modes, dates, tristates, VarType codes, MsgBox
-// buttons and answers, colours and vbObjectError.
+// buttons, flags and answers, colours and vbObjectError.
 
 #include "script/library/Modules.h"
 
@@ -27,18 +27,19 @@ constexpr Number kNumbers[] = {
     {"vbOKOnly", 0}, {"vbOKCancel", 1}, {"vbAbortRetryIgnore", 2}, {"vbYesNoCancel", 3}, {"vbYesNo", 4},
     {"vbRetryCancel", 5}, {"vbCritical", 16}, {"vbQuestion", 32}, {"vbExclamation", 48}, {"vbInformation", 64},
     {"vbDefaultButton1", 0}, {"vbDefaultButton2", 256}, {"vbDefaultButton3", 512}, {"vbDefaultButton4", 768},
-    {"vbApplicationModal", 0}, {"vbSystemModal", 4096},
+    {"vbApplicationModal", 0}, {"vbSystemModal", 4096}, {"vbMsgBoxHelpButton", 16384},
+    {"vbMsgBoxSetForeground", 65536}, {"vbMsgBoxRight", 524288}, {"vbMsgBoxRtlReading", 1048576},
     {"vbOK", 1}, {"vbCancel", 2}, {"vbAbort", 3}, {"vbRetry", 4}, {"vbIgnore", 5}, {"vbYes", 6}, {"vbNo", 7},
     {"vbBlack", 0}, {"vbRed", 255}, {"vbGreen", 65280}, {"vbYellow", 65535}, {"vbBlue", 16711680},
     {"vbMagenta", 16711935}, {"vbCyan", 16776960}, {"vbWhite", 16777215},
     {"vbObjectError", -2147221504},
 };
 
-// Colours and vbObjectError are Longs whatever their size; the rest are Integers.
-bool isLong(const char* name)
+// Colours, vbObjectError and the MsgBox flags above 32767 are Longs; the rest are Integers.
+bool isLong(const char* name, int32_t value)
 {
     const QLatin1String n(name);
-    return n == QLatin1String("vbObjectError") || n == QLatin1String("vbBlack") || n == QLatin1String("vbRed") ||
+    return value > 32767 || value < -32768 || n == QLatin1String("vbObjectError") || n == QLatin1String("vbBlack") || n == QLatin1String("vbRed") ||
            n == QLatin1String("vbGreen") || n == QLatin1String("vbYellow") || n == QLatin1String("vbBlue") ||
            n == QLatin1String("vbMagenta") || n == QLatin1String("vbCyan") || n == QLatin1String("vbWhite");
 }
@@ -48,7 +49,7 @@ bool isLong(const char* name)
 void registerConstants(Library& library)
 {
     for (const Number& n : kNumbers)
-        library.addConstant(n.name, isLong(n.name) ? Variant::fromLong(n.value) : Variant::fromInteger(int16_t(n.value)));
+        library.addConstant(n.name, isLong(n.name, n.value) ? Variant::fromLong(n.value) : Variant::fromInteger(int16_t(n.value)));
     const struct {
         const char* name;
         const char* text;

@@ -13,7 +13,15 @@ namespace {
 Variant cBool(Context&, Args a) { return Variant::fromBool(a[0].toBoolean()); }
 Variant cByte(Context&, Args a) { return Variant::fromByte(a[0].toByte()); }
 Variant cCur(Context&, Args a) { return Variant::fromCurrency(a[0].toCurrency()); }
-Variant cDate(Context&, Args a) { return Variant::fromDate(a[0].toDate()); }
+// A numeric text that is no date converts as its number ("1" is the day after 12/30/1899).
+Variant cDate(Context&, Args a)
+{
+    double serial;
+    if (a[0].isString() && !Variant::parseDate(a[0].rawString(), serial) &&
+        Variant::parseNumber(a[0].rawString(), serial))
+        return Variant::fromDate(Variant::fromDouble(serial).toDate());
+    return Variant::fromDate(a[0].toDate());
+}
 Variant cDbl(Context&, Args a) { return Variant::fromDouble(a[0].toDouble()); }
 Variant cInt(Context&, Args a) { return Variant::fromInteger(a[0].toInteger()); }
 Variant cLng(Context&, Args a) { return Variant::fromLong(a[0].toLong()); }

@@ -1,4 +1,4 @@
-// Functions about the engine and the user: RGB, ScriptEngine*, and MsgBox/InputBox, which go to
+// Functions about the engine and the user: RGB, ScriptEngine*, Get/SetLocale, and MsgBox/InputBox, which go to
 // the host's dialog handlers (a window in the program, a recorded answer in tests).
 
 #include "script/library/Args.h"
@@ -45,7 +45,56 @@ Variant inputBox(Context& cx, Args a)
     return Variant(answer.value_or(QString()));
 }
 
+// SetLocale/GetLocale: the engine formats and parses US-English whatever is set, but scripts that
+// switch the locale (and restore it) must run and read back what they set.
+struct LocaleState {
+    int32_t lcid = 1033;
+};
+
+struct LocaleName {
+    const char* name;
+    int32_t lcid;
+};
+constexpr LocaleName kLocales[] = {
+    {"en-us", 1033}, {"en-gb", 2057}, {"en-ca", 4105}, {"en-au", 3081}, {"de-de", 1031}, {"de-at", 3079},
+    {"de-ch", 2055}, {"fr-fr", 1036}, {"fr-ca", 3084}, {"fr-ch", 4108}, {"it-it", 1040}, {"es-es", 3082},
+    {"es-mx", 2058}, {"nl-nl", 1043}, {"pt-br", 1046}, {"pt-pt", 2070}, {"sv-se", 1053}, {"da-dk", 1030},
+    {"nb-no", 1044}, {"fi-fi", 1035}, {"pl-pl", 1045}, {"cs-cz", 1029}, {"hu-hu", 1038}, {"ru-ru", 1049},
+    {"ja-jp", 1041}, {"zh-cn", 2052}, {"zh-tw", 1028}, {"ko-kr", 1042}, {"tr-tr", 1055}, {"el-gr", 1032},
+};
+
+Variant getLocale(Context& cx, Args) { return Variant::fromLong(cx.state<LocaleState>().lcid); }
+
+// Returns the previous locale id; 0 (or nothing) means the system's, which is US English here.
+Variant setLocale(Context& cx, Args a)
+{
+    LocaleState& state = cx.state<LocaleState>();
+    const int32_t previous = state.lcid;
+    int32_t lcid = 1033;
+    if (!missing(a, 0)) {
+        const Variant v = a[0].dereferenced();
+        if (v.isString() && !v.rawString().isEmpty()) {
+            lcid = 0;
+            for (const LocaleName& l : kLocales)
+                if (v.rawString().compare(QLatin1String(l.name), Qt::CaseInsensitive) == 0)
+                    lcid = l.lcid;
+            if (!lcid)
+                raise(5);
+        } else if (!v.isString()) {
+            lcid = v.toLong();
+            if (lcid < 0 || lcid > 0xFFFF)
+                raise(5);
+            if (lcid == 0)
+                lcid = 1033;
+        }
+    }
+    state.lcid = lcid;
+    return Variant::fromLong(previous);
+}
+
 constexpr Builtin kFunctions[] = {
+    {"GetLocale", 0, 0, getLocale},
+    {"SetLocale", 0, 1, setLocale},
     {"RGB", 3, 3, rgb},
     {"ScriptEngine", 0, 0, scriptEngine},
     {"ScriptEngineMajorVersion", 0, 0, majorVersion},

@@ -21,7 +21,7 @@ namespace {
 enum {
     kBuildPath, kGetFileName, kGetBaseName, kGetExtensionName, kGetParentFolderName, kGetAbsolutePathName,
     kGetTempName, kGetSpecialFolder, kFileExists, kFolderExists, kGetFile, kGetFolder, kCreateFolder,
-    kDeleteFile, kDeleteFolder, kCopyFile, kMoveFile, kCreateTextFile, kOpenTextFile
+    kDeleteFile, kDeleteFolder, kCopyFile, kMoveFile, kCreateTextFile, kOpenTextFile, kCopyFolder, kMoveFolder
 };
 
 const ClassInfo kInfo("FileSystemObject", {{"BuildPath", kBuildPath, 2, 2},
@@ -42,7 +42,9 @@ const ClassInfo kInfo("FileSystemObject", {{"BuildPath", kBuildPath, 2, 2},
                                            {"CopyFile", kCopyFile, 2, 3},
                                            {"MoveFile", kMoveFile, 2, 2},
                                            {"CreateTextFile", kCreateTextFile, 1, 3},
-                                           {"OpenTextFile", kOpenTextFile, 1, 4}});
+                                           {"OpenTextFile", kOpenTextFile, 1, 4},
+                                           {"CopyFolder", kCopyFolder, 2, 3},
+                                           {"MoveFolder", kMoveFolder, 2, 2}});
 
 bool isSeparator(QChar c) { return c == u'\\' || c == u'/'; }
 
@@ -97,6 +99,46 @@ QStringList matchingFiles(const QString& spec)
     for (const QFileInfo& f : dir.entryInfoList({name}, QDir::Files | QDir::Hidden, QDir::Name))
         out << f.filePath();
     return out;
+}
+
+// The folders a CopyFolder/MoveFolder spec names: one path, or "*" and "?" in its last part.
+QStringList matchingFolders(const QString& spec)
+{
+    const QString path = withoutTrailingSeparators(nativePath(spec));
+    const QString name = fileName(path);
+    if (!name.contains(u'*') && !name.contains(u'?'))
+        return QFileInfo(path).isDir() ? QStringList{path} : QStringList{};
+    QDir dir(parentFolder(path).isEmpty() ? QStringLiteral(".") : parentFolder(path));
+    QStringList out;
+    for (const QFileInfo& f : dir.entryInfoList({name}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+        out << f.filePath();
+    return out;
+}
+
+// Copies a folder's files and subfolders into `to` (made when missing, merged when there);
+// symbolic links are not followed.
+void copyFolder(Context& cx, const QString& from, const QString& to, bool overwrite)
+{
+    const QString source = QFileInfo(from).canonicalFilePath();
+    const QString target = QFileInfo(to).absoluteFilePath();
+    if (target == source || target.startsWith(source + u'/'))
+        raise(70); // into itself: it would never end
+    if (QFileInfo(to).isFile())
+        raise(58);
+    if (!QFileInfo(to).isDir() && !QDir().mkdir(to))
+        raise(QFileInfo(to).dir().exists() ? 70 : 76);
+    const QFileInfoList entries =
+        QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& f : entries) {
+        cx.checkTime();
+        if (f.isSymLink())
+            continue;
+        const QString into = buildPath(to, f.fileName());
+        if (f.isDir())
+            copyFolder(cx, f.filePath(), into, overwrite);
+        else
+            copyFile(cx, f.filePath(), into, overwrite);
+    }
 }
 
 class FileSystemObject : public NativeObject {
@@ -178,6 +220,32 @@ Variant FileSystemObject::invoke(Context& cx, int id, Invoke kind, std::span<Var
                 if (QFileInfo::exists(to))
                     raise(58);
                 if (!QFile::rename(f, to))
+                    raise(QFileInfo(to).dir().exists() ? 70 : 76);
+            }
+        }
+        return {};
+    }
+    case kCopyFolder:
+    case kMoveFolder: {
+        const QStringList folders = matchingFolders(a[0].toString());
+        if (folders.isEmpty())
+            raise(76);
+        const QString target = nativePath(a[1].toString());
+        if (target.isEmpty())
+            raise(5);
+        // A wildcard source or a target ending in a separator names a folder to copy or move into.
+        const QString spec = fileName(a[0].toString());
+        const bool intoFolder = spec.contains(u'*') || spec.contains(u'?') || isSeparator(target.back());
+        if (intoFolder && !QFileInfo(target).isDir())
+            raise(76);
+        for (const QString& f : folders) {
+            const QString to = intoFolder ? buildPath(target, fileName(f)) : target;
+            if (id == kCopyFolder) {
+                copyFolder(cx, f, to, boolArg(a, 2, true));
+            } else {
+                if (QFileInfo::exists(to))
+                    raise(58);
+                if (!QDir().rename(f, to))
                     raise(QFileInfo(to).dir().exists() ? 70 : 76);
             }
         }

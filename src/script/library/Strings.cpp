@@ -36,6 +36,43 @@ Variant ascB(Context&, Args a)
     return Variant::fromInteger(int16_t(s[0].unicode() & 0xFF));
 }
 
+// The B functions see a string as the bytes of its UTF-16 text, low byte first. A slice that ends
+// half-way through a character keeps that byte as a character of its own (the engine's strings
+// hold whole characters), so AscB(MidB(s, i, 1)) still reads the byte.
+QByteArray bytesOf(const QString& s)
+{
+    QByteArray bytes(s.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        bytes[2 * i] = char(s[i].unicode() & 0xFF);
+        bytes[2 * i + 1] = char(s[i].unicode() >> 8);
+    }
+    return bytes;
+}
+
+QString fromBytes(QByteArrayView bytes)
+{
+    QString s((bytes.size() + 1) / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const uint8_t low = uint8_t(bytes[2 * i]);
+        const uint8_t high = 2 * i + 1 < bytes.size() ? uint8_t(bytes[2 * i + 1]) : 0;
+        s[i] = QChar(char16_t(low | (high << 8)));
+    }
+    return s;
+}
+
+Variant lenB(Context&, Args a)
+{
+    return a[0].isNull() ? Variant::null() : Variant::fromLong(int32_t(str(a[0]).size() * 2));
+}
+
+Variant chrB(Context&, Args a)
+{
+    const int32_t code = a[0].toLong();
+    if (code < 0 || code > 255)
+        raise(5);
+    return Variant(QString(QChar(char16_t(code))));
+}
+
 Variant chr(Context&, Args a)
 {
     const int32_t code = a[0].toLong();
@@ -111,6 +148,57 @@ Variant mid(Context&, Args a)
     if (start > s.size())
         return Variant(QString());
     return Variant(count < 0 ? s.mid(start - 1) : s.mid(start - 1, count));
+}
+
+Variant leftB(Context&, Args a)
+{
+    const int32_t n = lengthArg(a[1]);
+    return a[0].isNull() ? Variant::null() : Variant(fromBytes(bytesOf(str(a[0])).left(n)));
+}
+
+Variant rightB(Context&, Args a)
+{
+    const int32_t n = lengthArg(a[1]);
+    return a[0].isNull() ? Variant::null() : Variant(fromBytes(bytesOf(str(a[0])).right(n)));
+}
+
+Variant midB(Context&, Args a)
+{
+    const int32_t start = a[1].toLong();
+    if (start < 1)
+        raise(5);
+    const int32_t count = missing(a, 2) ? -1 : lengthArg(a[2]);
+    if (a[0].isNull())
+        return Variant::null();
+    const QByteArray bytes = bytesOf(str(a[0]));
+    if (start > bytes.size())
+        return Variant(QString());
+    return Variant(fromBytes(count < 0 ? bytes.mid(start - 1) : bytes.mid(start - 1, count)));
+}
+
+// InStrB([start,] string1, string2[, compare]): a byte position; the compare mode is checked but
+// the bytes are always compared exactly.
+Variant inStrB(Context&, Args a)
+{
+    const bool hasStart = a.size() >= 3;
+    const size_t first = hasStart ? 1 : 0;
+    if (hasStart)
+        textCompareArg(a, 3);
+    int32_t start = 1;
+    if (hasStart) {
+        start = a[0].toLong();
+        if (start < 1)
+            raise(5);
+    }
+    if (a[first].isNull() || a[first + 1].isNull())
+        return Variant::null();
+    const QByteArray s = bytesOf(str(a[first]));
+    const QByteArray find = bytesOf(str(a[first + 1]));
+    if (start > s.size())
+        return Variant::fromLong(0);
+    if (find.isEmpty())
+        return Variant::fromLong(start);
+    return Variant::fromLong(int32_t(s.indexOf(find, start - 1) + 1));
 }
 
 Variant space(Context& cx, Args a)
@@ -218,7 +306,9 @@ Variant unescape(Context&, Args a)
 
 constexpr Builtin kFunctions[] = {
     {"Asc", 1, 1, asc},         {"AscB", 1, 1, ascB},       {"AscW", 1, 1, ascW},
-    {"Chr", 1, 1, chr},         {"ChrB", 1, 1, chr},        {"ChrW", 1, 1, chrW},
+    {"Chr", 1, 1, chr},         {"ChrB", 1, 1, chrB},       {"ChrW", 1, 1, chrW},
+    {"LenB", 1, 1, lenB},       {"LeftB", 2, 2, leftB},     {"RightB", 2, 2, rightB},
+    {"MidB", 2, 3, midB},       {"InStrB", 2, 4, inStrB},
     {"LCase", 1, 1, lCase},     {"UCase", 1, 1, uCase},     {"Len", 1, 1, len},
     {"LTrim", 1, 1, lTrim},     {"RTrim", 1, 1, rTrim},     {"Trim", 1, 1, trim},
     {"Left", 2, 2, left},       {"Right", 2, 2, right},     {"Mid", 2, 3, mid},

@@ -14,6 +14,7 @@ WScript.Echo T("1 + ""2"""), T("""1"" + ""2"""), T("1 + ""a"""), T("""3"" * ""4"
 WScript.Echo T("True + True"), T("-True"), T("Empty + 1"), T("Empty + Empty")  ' expect: Integer -2 Integer 1 Integer 1 Integer 0
 WScript.Echo T("Null + 1"), T("1 - Null"), T("Null * Null"), T("-Null")  ' expect: Null  Null  Null  Null 
 WScript.Echo T("-2 ^ 2"), T("2 ^ 3 ^ 2"), T("2 + 3 * 4"), T("(2 + 3) * 4")  ' expect: Double -4 Double 64 Integer 14 Integer 20
+WScript.Echo -3 ^ 2, 2 ^ -2, -2 ^ -1, 1 - -3 ^ 2, 10 - 2 ^ 2 * 2             ' expect: -9 0.25 -0.5 10 2
 WScript.Echo T("1.5 + 1"), T("CSng(1.5) + 1"), T("CCur(1.5) + 1"), T("#1/1/2024# + 1")  ' expect: Double 2.5 Single 2.5 Currency 2.5 Date 1/2/2024
 WScript.Echo T("#1/3/2024# - #1/1/2024#"), T("(-1) ^ 0.5"), T("2147483647 * 2147483647")  ' expect: Double 2 error 5 Double 4.61168601413242E+18
 WScript.Echo T("0.1 + 0.2"), T("1 / 3"), T("1E+16 + 0"), T("-(-32768)")  ' expect: Double 0.3 Double 0.333333333333333 Double 1E+16 Long 32768
