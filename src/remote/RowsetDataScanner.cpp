@@ -393,6 +393,10 @@ private:
             return false;
         if (target.n == 3 && QByteArrayView(target.p, 3).compare("xml", Qt::CaseInsensitive) == 0)
             return fail(target.p, QStringLiteral("an XML declaration inside the document"));
+        // Names read with namespaces in mind: a target is a name without a colon.
+        if (std::memchr(target.p, ':', size_t(target.n)))
+            return fail(target.p,
+                        QStringLiteral("the processing instruction target %1 has a colon").arg(target.text()));
         if (!skipSpace() && !startsWith("?>"))
             return fail(m_p, QStringLiteral("'?>' expected"));
         if (!skipUntil("?>", QStringLiteral("the processing instruction is not closed")))

@@ -294,6 +294,7 @@ TEST(RowsetTest, RefusesMalformedRows)
         {"unclosed comment", "<rs:data><!-- a </rs:data>"},
         {"declaration inside", "<rs:data><!ELEMENT x ANY></rs:data>"},
         {"XML declaration inside", "<rs:data><?xml version='1.0'?></rs:data>"},
+        {"instruction target with a colon", "<rs:data><?pi:x a?><z:row N='1'/></rs:data>"},
         {"bad UTF-8 in a value", "<rs:data><z:row T='\xC3('/></rs:data>"},
         {"encoded surrogate", "<rs:data><z:row T='\xED\xA0\x80'/></rs:data>"},
         {"overlong UTF-8", "<rs:data><z:row T='\xC0\xAF'/></rs:data>"},
