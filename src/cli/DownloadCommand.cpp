@@ -36,9 +36,14 @@ int runDownload(CommandContext& context)
     const intake::DownloadRun run =
         intake::runDownload(intake, mode, picked, [&] { newMessages = messages::syncMessages(mail, false).stored; });
     context.out << "laboratory: " << session.remote().lastServer() << Qt::endl;
-    context.out << "results: " << run.normal.stored << " stored of " << run.normal.received << " received" << Qt::endl;
-    context.out << "reference results: " << run.reference.stored << " stored of " << run.reference.received
-                << " received" << Qt::endl;
+    const auto outcome = [](const intake::ChannelDownload& channel) {
+        if (channel.answered)
+            return QStringLiteral("%1 stored of %2 received").arg(channel.stored).arg(channel.received);
+        const QString why = channel.failure.describe();
+        return why.isEmpty() ? QStringLiteral("none received") : QStringLiteral("none received (%1)").arg(why);
+    };
+    context.out << "results: " << outcome(run.normal) << Qt::endl;
+    context.out << "reference results: " << outcome(run.reference) << Qt::endl;
     context.out << "new messages: " << newMessages << Qt::endl;
 
     // What this run stored, not the whole day: each channel's new batch.
@@ -60,6 +65,7 @@ int runDownload(CommandContext& context)
             return 1;
         }
     }
+    if (session.reportLinkFailure()) return kExitFailed;
     return run.normal.answered && run.reference.answered ? 0 : 1;
 }
 

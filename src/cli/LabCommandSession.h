@@ -16,7 +16,12 @@ public:
 
     bool ok() const { return lab.remote != nullptr; }
     remote::RemoteClient& remote() { return *lab.remote; }
+    /// Prints why the laboratory failed the command, as "tallyvane <command>: ...", when a call
+    /// failed; true then. An interrupt is left to the program's end, which says so once.
+    bool reportLinkFailure();
 
+    CommandContext& context;
+    const QString command;
     store::Connection db;
     PrintedNotices notices;
     const remote::NoticeFn notice;

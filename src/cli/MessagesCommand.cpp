@@ -41,6 +41,7 @@ int sendMessage(CommandContext& context, const QStringList& fields)
     if (!session.ok()) return kExitFailed;
     messages::MessageContext mail{session.remote(), session.db, session.lab.account, intake::sessionNow};
     if (!messages::sendMessage(mail, fields[0], fields[1], fields[2])) {
+        session.reportLinkFailure();
         context.err << "tallyvane messages: the message was not delivered" << Qt::endl;
         return kExitFailed;
     }
@@ -104,6 +105,7 @@ int listMessages(CommandContext& context, OutputFormat format)
     context.out << formattedTable(table, format);
     context.out << "MAIL.MESSAGES=" << store::ConfigStore(session.db).getConfig(QStringLiteral("MAIL.MESSAGES")).text
                 << Qt::endl;
+    if (session.reportLinkFailure()) return kExitFailed;
     return fetch.answered ? kExitDone : kExitFailed;
 }
 

@@ -81,8 +81,10 @@ int runStatus(CommandContext& context)
     LabCommandSession session(context, kName);
     if (!session.ok()) return kExitFailed;
     if (!status::requestSampleStatus(session.remote(), session.notice, parsed.page, parsed.input, session.lab.account,
-                                     intake::sessionNow().date()))
+                                     intake::sessionNow().date())) {
+        session.reportLinkFailure();
         return kExitFailed;
+    }
     const remote::Rowset& rows = session.remote().vt();
     intake::TextTable table({QStringLiteral("WDATE"), QStringLiteral("LABID"), QStringLiteral("NAME"),
                              QStringLiteral("CODE"), QStringLiteral("DESCRIPTION"), QStringLiteral("SEX"),

@@ -32,6 +32,8 @@ int runSync(CommandContext& context)
     const intake::AccountCheckResult check =
         intake::runAccountCheck(sync, session.notice, intake::systemComputerName(), intake::systemUserName());
     context.out << "laboratory: " << session.remote().lastServer() << Qt::endl;
+    // A sync that could not reach the laboratory, or lost one of its answers, is not done.
+    if (session.reportLinkFailure()) return 1;
     if (!check.sync.error.isEmpty()) {
         context.err << "tallyvane sync: " << check.sync.error << Qt::endl;
         return 1;

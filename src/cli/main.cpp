@@ -3,16 +3,45 @@
 // ($XDG_DATA_HOME/tallyvane, ~/.local/share/tallyvane when that variable is unset).
 #include "cli/CommandTable.h"
 #include "cli/SystemPrinters.h"
+#include "remote/Interrupt.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <csignal>
 #include <optional>
+#include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tv::cli;
 
 namespace {
+
+std::atomic<int> stopSignal{0};
+
+// SIGINT and SIGTERM are blocked in every thread (the database engine's too, whose own handlers
+// would otherwise swallow them) and taken by one waiting thread. The first ends every transfer
+// under way, so the command unwinds with nothing half-stored; a command that has not ended a few
+// seconds later, or a second signal, ends the process at once: the store then rolls back the
+// transaction that was open, as after any crash.
+void catchStopSignals()
+{
+    static sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::thread([] {
+        int signal = 0;
+        if (sigwait(&stopSignals, &signal) != 0) return;
+        stopSignal = signal;
+        tv::remote::processInterrupt() = true;
+        const timespec grace{3, 0};
+        sigtimedwait(&stopSignals, nullptr, &grace);
+        _exit(128 + signal);
+    }).detach();
+}
 
 /// Where --quiet sends what would go to standard output.
 class DiscardDevice : public QIODevice {
@@ -46,7 +75,7 @@ void printGeneralHelp(QTextStream& stream)
               "  --version     the program's version\n\n"
            << "First use: tallyvane init --account N --customer NAME --days D, then\n"
               "tallyvane server set URL --ca-file FILE, tallyvane sync and tallyvane download.\n"
-           << kExitStatusHelp << "3 the laboratory has disabled the account; 130 stopped by Ctrl-C.\n";
+           << kExitStatusHelp << "3 the laboratory has disabled the account; 130 stopped by Ctrl-C (143 by SIGTERM).\n";
     stream.flush();
 }
 
@@ -105,6 +134,7 @@ std::optional<int> readGlobalOptions(QStringList args, GlobalOptions& options, Q
 
 int main(int argc, char** argv)
 {
+    catchStopSignals(); // before any other thread starts, so that each inherits the blocked signals
     // Laying out pages needs fonts, which Qt gives only to a GUI application; nothing the commands
     // show (a print job's progress window at most) needs a screen, so the offscreen platform serves.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -161,5 +191,10 @@ int main(int argc, char** argv)
     }
     if (options.folder.isEmpty()) options.folder = defaultAppFolder();
     CommandContext context{QDir(options.folder).absolutePath() + QLatin1Char('/'), words, out, err, options.quiet};
-    return command->run(context);
+    const int status = command->run(context);
+    if (const int signal = stopSignal) {
+        err << "tallyvane " << command->name << ": interrupted" << Qt::endl;
+        return 128 + signal;
+    }
+    return status;
 }

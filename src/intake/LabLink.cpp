@@ -15,6 +15,8 @@ std::unique_ptr<remote::RemoteClient> makeRemoteClient(const QString& appFolder,
     remote::RemoteConfig settings;
     settings.servers.path = QDir(appFolder).absoluteFilePath(QStringLiteral("SERVERS_DNS_EMP.INI"));
     settings.servers.now = sessionNow;
+    settings.stopAfterUnreachable = true; // one operation: a laboratory out of reach is not waited for twice
+    applyNetTimeouts(qEnvironmentVariable("TALLYVANE_NET_TIMEOUTS"), settings.http);
     auto client = std::make_unique<remote::RemoteClient>(settings, std::move(notice));
     remote::applyTlsSettings(config, appFolder, client->http());
     remote::applyProxySettings(config, client->http());
@@ -60,6 +62,27 @@ QDateTime sessionNow()
             return QDateTime(moment.date(), moment.time());
     }
     return QDateTime::currentDateTime();
+}
+
+bool applyNetTimeouts(const QString& text, remote::HttpSettings& settings)
+{
+    const QStringList fields = text.split(QLatin1Char(','));
+    if (text.trimmed().isEmpty() || fields.size() > 3)
+        return false;
+    int* const targets[] = {&settings.connectTimeoutMs, &settings.stallTimeoutMs, &settings.timeoutMs};
+    int values[3] = {settings.connectTimeoutMs, settings.stallTimeoutMs, settings.timeoutMs};
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (fields[i].trimmed().isEmpty())
+            continue;
+        bool ok = false;
+        const double seconds = fields[i].trimmed().toDouble(&ok);
+        if (!ok || !(seconds > 0) || seconds > 86400)
+            return false;
+        values[i] = qMax(1, int(seconds * 1000));
+    }
+    for (int i = 0; i < 3; ++i)
+        *targets[i] = values[i];
+    return true;
 }
 
 } // namespace tv::intake

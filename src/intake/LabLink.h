@@ -1,7 +1,9 @@
 // What a headless intake operation needs to reach the laboratory from an installation: a remote
 // client configured the way the program configures it (the server list beside the program, the
 // installation's TLS trust and proxy), and the clock, which TALLYVANE_NOW may fix for scripts
-// and tests that run against a laboratory whose clock stands still.
+// and tests that run against a laboratory whose clock stands still. TALLYVANE_NET_TIMEOUTS
+// ("connect,stall,request" in seconds, an empty field keeps its default) shortens or lengthens
+// the link's waits the same way.
 #pragma once
 
 #include "remote/ConfigAccess.h"
@@ -32,5 +34,9 @@ std::optional<QDate> readDate(const QString& text);
 
 /// TALLYVANE_NOW ("yyyy-mm-ddThh:nn:ss") when set and valid, else the system clock.
 QDateTime sessionNow();
+
+/// Applies a TALLYVANE_NET_TIMEOUTS text to `settings`; false (nothing changed) when it is not
+/// up to three comma-separated numbers of seconds above 0.
+bool applyNetTimeouts(const QString& text, remote::HttpSettings& settings);
 
 } // namespace tv::intake

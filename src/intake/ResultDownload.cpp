@@ -21,8 +21,10 @@ ChannelDownload downloadChannel(IntakeContext& c, store::Channel channel, Downlo
         return result;
     const DownloadWindow window = downloadWindow(mode, baseDate, c.now(), since);
     c.remote.remoteQuery(downloadStatement(channel, window, c.account), true);
-    if (!c.remote.gotData())
+    if (!c.remote.gotData()) {
+        result.failure = c.remote.lastFailure();
         return result;
+    }
     result.answered = true;
     result.batch = c.now();
     const remote::Rowset& vt = c.remote.vt();

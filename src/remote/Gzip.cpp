@@ -53,7 +53,7 @@ QByteArray gzipCompress(const QByteArray& data)
     return out;
 }
 
-GunzipResult gzipDecompress(const QByteArray& gzip)
+GunzipResult gzipDecompress(const QByteArray& gzip, qint64 maxSize)
 {
     GunzipResult result;
     if (gzip.isEmpty()) {
@@ -66,13 +66,20 @@ GunzipResult gzipDecompress(const QByteArray& gzip)
         return result;
     }
     QByteArray& out = result.data;
-    out.resize(qBound(kChunk, sizeHint(gzip) + 1, qMax(kChunk, gzip.size() * kMaxRatio)));
+    // One byte beyond the limit tells a stream that exceeds it; the size in the trailer is the
+    // sender's word only, so it never sizes more than that.
+    const qint64 room = qMin<qint64>(maxSize, std::numeric_limits<qsizetype>::max() / 2) + 1;
+    out.resize(
+        qsizetype(qMin<qint64>(room, qBound(kChunk, sizeHint(gzip) + 1, qMax(kChunk, gzip.size() * kMaxRatio)))));
     qsizetype written = 0;
     qsizetype consumed = 0;
     bool memberOpen = true;
     while (true) {
-        if (written == out.size())
-            out.resize(out.size() * 2);
+        if (written == out.size()) {
+            if (written >= room)
+                break;
+            out.resize(qsizetype(qMin<qint64>(room, qint64(out.size()) * 2)));
+        }
         zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.constData() + consumed));
         zs.avail_in = uInt(qMin<qsizetype>(gzip.size() - consumed, kMaxAvail));
         zs.next_out = reinterpret_cast<Bytef*>(out.data() + written);
@@ -102,6 +109,12 @@ GunzipResult gzipDecompress(const QByteArray& gzip)
         return result;
     }
     inflateEnd(&zs);
+    if (written > maxSize) {
+        result.data.clear();
+        result.tooLarge = true;
+        result.message = QStringLiteral("the data unpacks to more than %1 bytes").arg(maxSize);
+        return result;
+    }
     if (memberOpen) {
         result.message = QStringLiteral("gzip data is truncated");
         result.data.clear();

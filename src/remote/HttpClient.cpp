@@ -1,8 +1,12 @@
 #include "remote/HttpClient.h"
 
+#include "remote/Interrupt.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QUrl>
+#include <chrono>
 #include <curl/curl.h>
 #include <mutex>
 #include <thread>
@@ -13,6 +17,7 @@ namespace {
 
 constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; Clever Internet Suite 6.2)";
 constexpr char kUser[] = "WebDAV";
+constexpr int kMaxRedirects = 15;
 
 void initCurlOnce()
 {
@@ -20,10 +25,90 @@ void initCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct Receiver {
+    QByteArray body;
+    qint64 limit = 0;
+    bool overLimit = false;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* target)
 {
-    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
-    return size * count;
+    auto* receiver = static_cast<Receiver*>(target);
+    const size_t n = size * count;
+    if (qint64(receiver->body.size()) + qint64(n) > receiver->limit) {
+        receiver->overLimit = true;
+        return 0; // ends the transfer as a write error
+    }
+    receiver->body.append(data, qsizetype(n));
+    return n;
+}
+
+/// Watches a transfer between its bytes: an interrupt ends it, and so does silence once connected.
+/// libcurl's own low-speed check averages over several seconds, so a burst followed by silence
+/// would hold on for that long; this one counts from the last byte in either direction.
+struct Watch {
+    CURL* curl = nullptr;
+    const std::atomic<bool>* interrupt = nullptr;
+    std::chrono::milliseconds stall{0};
+    CURLINFO connectedInfo = CURLINFO_APPCONNECT_TIME_T;
+    bool connected = false;
+    bool stalled = false;
+    curl_off_t down = 0;
+    curl_off_t up = 0;
+    std::chrono::steady_clock::time_point lastMove;
+};
+
+int watchTransfer(void* target, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
+{
+    auto* watch = static_cast<Watch*>(target);
+    if (watch->interrupt->load())
+        return 1;
+    const auto now = std::chrono::steady_clock::now();
+    if (!watch->connected) {
+        curl_off_t connectedAt = 0;
+        curl_easy_getinfo(watch->curl, watch->connectedInfo, &connectedAt);
+        watch->connected = connectedAt > 0;
+    } else if (down == watch->down && up == watch->up) {
+        watch->stalled = now - watch->lastMove >= watch->stall;
+        return watch->stalled ? 1 : 0;
+    }
+    watch->down = down;
+    watch->up = up;
+    watch->lastMove = now;
+    return 0;
+}
+
+QString secondsText(qint64 ms)
+{
+    return QStringLiteral("%1 s").arg(double(ms) / 1000.0, 0, 'g', 4);
+}
+
+QString megabytesText(qint64 bytes)
+{
+    return QStringLiteral("%1 MB").arg(double(bytes) / double(1 << 20), 0, 'g', 4);
+}
+
+bool isCertificateError(CURLcode rc)
+{
+    return rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE || rc == CURLE_SSL_ISSUER_ERROR ||
+           rc == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+}
+
+/// Why a redirect to `target` is refused; empty when it stays on HTTPS and on `origin` or a
+/// host the server list names.
+QString refusedRedirect(const QString& origin, const QString& target, const QStringList& allowedHosts)
+{
+    const QUrl url(target);
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("a redirect to %1 was refused: it leaves HTTPS").arg(target);
+    const QString host = url.host();
+    if (host.compare(origin, Qt::CaseInsensitive) == 0)
+        return {};
+    for (const QString& allowed : allowedHosts) {
+        if (host.compare(allowed, Qt::CaseInsensitive) == 0)
+            return {};
+    }
+    return QStringLiteral("a redirect to %1 was refused: the server list does not name %2").arg(target, host);
 }
 
 struct EasyHandle {
@@ -102,9 +187,46 @@ HttpResult HttpClient::send(const QByteArray& method, const QString& url, const 
     return result;
 }
 
-HttpResult HttpClient::perform(const QByteArray& method, const QString& url, const QByteArray& body) const
+bool HttpClient::interrupted() const
+{
+    return (m_settings.interrupt ? *m_settings.interrupt : processInterrupt()).load();
+}
+
+HttpResult HttpClient::perform(QByteArray method, QString url, QByteArray body) const
+{
+    const QString origin = QUrl(url).host();
+    for (int hop = 0;; ++hop) {
+        QString redirect;
+        HttpResult result = performOnce(method, url, body, &redirect);
+        if (redirect.isEmpty())
+            return result;
+        result = HttpResult{};
+        result.failure = LinkFailure::RedirectRefused;
+        if (hop == kMaxRedirects) {
+            result.error = QStringLiteral("more than %1 redirects").arg(kMaxRedirects);
+            return result;
+        }
+        result.error = refusedRedirect(origin, redirect, m_settings.redirectHosts);
+        if (!result.error.isEmpty())
+            return result;
+        // As browsers do: only 307 and 308 repeat the request as it was.
+        if (result.status != 307 && result.status != 308) {
+            method = "GET";
+            body.clear();
+        }
+        url = redirect;
+    }
+}
+
+HttpResult HttpClient::performOnce(const QByteArray& method, const QString& url, const QByteArray& body,
+                                   QString* redirect) const
 {
     HttpResult result;
+    if (interrupted()) {
+        result.failure = LinkFailure::Interrupted;
+        result.error = QStringLiteral("interrupted");
+        return result;
+    }
     EasyHandle h;
     CURL* c = h.curl;
     char errorText[CURL_ERROR_SIZE] = {};
@@ -124,25 +246,43 @@ HttpResult HttpClient::perform(const QByteArray& method, const QString& url, con
     h.headers = curl_slist_append(h.headers, "Content-Type: application/x-www-form-urlencoded");
     h.headers = curl_slist_append(h.headers, "Expect:"); // the body goes at once, no 100-continue round
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, h.headers);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    if (method != "POST")
-        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.constData());
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 15L);
+    if (method == "GET" && body.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        if (method != "POST")
+            curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.constData());
+    }
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_SHARE, m_cookies->share);
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, ""); // cookie engine on, nothing read from disk
     curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
     curl_easy_setopt(c, CURLOPT_USERNAME, kUser);
     curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_settings.connectTimeoutMs));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(m_settings.timeoutMs));
+    const bool tls = url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    Watch watch;
+    watch.curl = c;
+    watch.interrupt = m_settings.interrupt ? m_settings.interrupt : &processInterrupt();
+    watch.stall = std::chrono::milliseconds(m_settings.stallTimeoutMs);
+    watch.connectedInfo = tls ? CURLINFO_APPCONNECT_TIME_T : CURLINFO_CONNECT_TIME_T;
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, watchTransfer);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &watch);
+    // Also wakes the transfer up every second while nothing arrives, for the watch above.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, qMax(1L, long((m_settings.stallTimeoutMs + 999) / 1000)));
     curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, m_settings.verifyTls ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, m_settings.verifyTls ? 2L : 0L);
     QByteArray caBlob;
     if (m_settings.verifyTls && !m_settings.caFile.isEmpty()) {
-        if (!trustedCaBlob(c, m_settings.caFile, &caBlob, &result.error))
+        if (!trustedCaBlob(c, m_settings.caFile, &caBlob, &result.error)) {
+            result.failure = LinkFailure::Certificate;
             return result;
+        }
         curl_blob blob{caBlob.data(), size_t(caBlob.size()), CURL_BLOB_NOCOPY};
         curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
     }
@@ -153,20 +293,54 @@ HttpResult HttpClient::perform(const QByteArray& method, const QString& url, con
         curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxyUser.constData());
         curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
     }
+    Receiver receiver;
+    receiver.limit = m_settings.maxAnswerBytes;
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &result.body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &receiver);
 
     const CURLcode rc = curl_easy_perform(c);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     result.status = int(status);
-    if (rc != CURLE_OK) {
-        result.error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc));
-        result.body.clear();
-    } else if (status >= 400 || status == 0) {
-        result.error = QStringLiteral("HTTP status %1").arg(status);
+    if (rc == CURLE_OK && status >= 300 && status < 400 && status != 304) {
+        char* location = nullptr;
+        curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+        if (location) {
+            *redirect = QString::fromUtf8(location);
+            return result;
+        }
+    }
+    if (rc == CURLE_OK) {
+        result.ok = status > 0 && status < 400;
+        if (result.ok) {
+            result.body = std::move(receiver.body);
+        } else {
+            result.failure = LinkFailure::HttpStatus;
+            result.error = QStringLiteral("HTTP status %1").arg(status);
+        }
+        return result;
+    }
+    if (rc == CURLE_ABORTED_BY_CALLBACK && !watch.stalled) {
+        result.failure = LinkFailure::Interrupted;
+        result.error = QStringLiteral("interrupted");
+    } else if (receiver.overLimit) {
+        result.failure = LinkFailure::TooLarge;
+        result.error = QStringLiteral("the answer is larger than %1").arg(megabytesText(m_settings.maxAnswerBytes));
+    } else if (rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_ABORTED_BY_CALLBACK) {
+        result.failure = LinkFailure::TimedOut;
+        curl_off_t connected = 0;
+        curl_off_t total = 0;
+        curl_easy_getinfo(c, watch.connectedInfo, &connected);
+        curl_easy_getinfo(c, CURLINFO_TOTAL_TIME_T, &total);
+        if (connected == 0)
+            result.error = QStringLiteral("no connection within %1").arg(secondsText(m_settings.connectTimeoutMs));
+        else if (!watch.stalled && total / 1000 + 100 >= m_settings.timeoutMs)
+            result.error = QStringLiteral("no complete answer within %1").arg(secondsText(m_settings.timeoutMs));
+        else
+            result.error = QStringLiteral("nothing arrived for %1").arg(secondsText(m_settings.stallTimeoutMs));
     } else {
-        result.ok = true;
+        result.failure = isCertificateError(rc) ? LinkFailure::Certificate : LinkFailure::Network;
+        result.error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc));
     }
     return result;
 }

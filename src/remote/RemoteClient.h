@@ -1,6 +1,7 @@
 // The data module's side of the laboratory link: a SELECT comes back as the answer table `vt`,
 // a script statement is delivered packed; `gotData` tells callers whether to go on. Failures are
-// shown through the notice callback and leave `gotData` false; `lastServer` survives them.
+// shown through the notice callback and leave `gotData` false; `lastServer` survives them. Each
+// failure is also kept with its kind, so a command can say at the end why the laboratory failed.
 #pragma once
 
 #include "remote/HttpClient.h"
@@ -16,6 +17,21 @@ struct RemoteConfig {
     QString dbHost = QStringLiteral("127.0.0.1"); ///< network address in the DB designation host:ORVALIS
     HttpSettings http;
     ServerListConfig servers;
+    /// Once the laboratory was out of reach (no connection, silence, a refused certificate, an
+    /// interrupt), every later call fails at once instead of waiting for it again: for a client
+    /// that serves one operation, such as a command.
+    bool stopAfterUnreachable = false;
+};
+
+struct RemoteFailure {
+    LinkFailure kind = LinkFailure::None;
+    QString detail;
+
+    bool failed() const { return kind != LinkFailure::None; }
+    /// True for the kinds that mean the laboratory could not be reached at all.
+    bool unreachable() const;
+    /// One line for the user, e.g. "the laboratory's certificate was refused: ...".
+    QString describe() const;
 };
 
 class RemoteClient {
@@ -32,6 +48,10 @@ public:
     const Rowset& vt() const { return m_vt; }
     const QString& lastServer() const { return m_lastServer; }
     void setLastServer(const QString& url) { m_lastServer = url; }
+    /// Why the last call failed (None after a call that got its data).
+    const RemoteFailure& lastFailure() const { return m_lastFailure; }
+    /// The first failure of the client's life: the one a command reports.
+    const RemoteFailure& firstFailure() const { return m_firstFailure; }
 
     HttpClient& http() { return m_http; }
     ServerDirectory& servers() { return m_servers; }
@@ -40,7 +60,11 @@ private:
     /// Picks a server when asked to or when none is current; false (after the notice) when none answers.
     bool ensureServer(bool forcePick);
     QList<FormField> form(const QByteArray& sql) const;
-    void failConnection();
+    /// Records the failure and shows the "Connection Fail" notice (none for an interrupt).
+    void failConnection(LinkFailure kind, const QString& detail);
+    void recordFailure(LinkFailure kind, const QString& detail);
+    /// Starts a call; false when it must fail at once (see `stopAfterUnreachable`).
+    bool beginCall();
 
     QString m_dbHost;
     NoticeFn m_notice;
@@ -49,6 +73,9 @@ private:
     Rowset m_vt;
     QString m_lastServer;
     bool m_gotData = false;
+    bool m_stopAfterUnreachable = false;
+    RemoteFailure m_lastFailure;
+    RemoteFailure m_firstFailure;
 };
 
 } // namespace tv::remote

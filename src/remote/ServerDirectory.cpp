@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QUrl>
+#include <algorithm>
 
 namespace tv::remote {
 
@@ -21,15 +23,18 @@ ServerDirectory::ServerDirectory(ServerListConfig config, HttpClient& http, Noti
 
 QString ServerDirectory::pickServer()
 {
+    m_probeFailure = LinkFailure::None;
+    m_probeError.clear();
     writeDefaultServerList();
     loadServerCandidates(QStringLiteral("MAIN"));
     QString server = probeServerCandidates();
-    if (server.isEmpty()) {
-        writeDefaultServerList();
+    // Only a list written now, after a first write that failed, is worth a second pass.
+    if (server.isEmpty() && m_probeFailure != LinkFailure::Interrupted && !QFile::exists(m_config.path) &&
+        writeDefaultServerList()) {
         loadServerCandidates(QStringLiteral("MAIN"));
         server = probeServerCandidates();
     }
-    if (server.isEmpty())
+    if (server.isEmpty() && m_probeFailure != LinkFailure::Interrupted)
         m_notice(QStringLiteral("Check your Internet conecction"), QStringLiteral("Conecction Error"));
     return server;
 }
@@ -44,20 +49,26 @@ void ServerDirectory::loadServerCandidates(const QString& key)
     qint64 maxAddr = read(QStringLiteral("INIT"), QStringLiteral("MAXADDR")).toLongLong(&isNumber);
     if (!isNumber)
         maxAddr = 3;
-    // Sections past the last numbered one only empty the path: one such pass is enough, however
-    // large MaxAddr is.
+    // Sections past the last numbered one only empty the path: one such pass is enough.
     qint64 lastNumbered = 0;
     for (const QString& section : list.sectionNames())
         lastNumbered = qMax(lastNumbered, section.toLongLong());
-    maxAddr = qMin(maxAddr, lastNumbered + 1);
+    maxAddr = std::min({maxAddr, lastNumbered + 1, kMaxServerSections});
     m_candidates.clear();
+    m_namedHosts.clear();
     for (qint64 n = 1; n <= maxAddr; ++n) {
         const QString section = QString::number(n);
         const QString value = read(section, key);
         m_servicePath = read(section, QStringLiteral("WEB.SERVICE"));
         if (!value.isEmpty())
             m_candidates.append(value);
+        for (const QString& name : list.keyNames(section)) {
+            const QString host = QUrl(read(section, name).trimmed()).host();
+            if (!host.isEmpty() && !m_namedHosts.contains(host))
+                m_namedHosts.append(host);
+        }
     }
+    m_http.settings().redirectHosts = m_namedHosts;
 }
 
 QString ServerDirectory::probeServerCandidates()
@@ -68,6 +79,8 @@ QString ServerDirectory::probeServerCandidates()
         const QString baseUrl = candidate + m_servicePath;
         if (ackServer(baseUrl))
             return baseUrl;
+        if (m_probeFailure == LinkFailure::Interrupted)
+            break;
     }
     return {};
 }
@@ -75,7 +88,13 @@ QString ServerDirectory::probeServerCandidates()
 bool ServerDirectory::ackServer(const QString& baseUrl)
 {
     const QString id = m_config.now().toString(QStringLiteral("yyMMdd-HHmmss"));
-    return m_http.send("POST", baseUrl + QStringLiteral("/ack"), {{"ID", id.toLatin1()}, {"DB", "ORVALIS"}}).ok;
+    const HttpResult probe =
+        m_http.send("POST", baseUrl + QStringLiteral("/ack"), {{"ID", id.toLatin1()}, {"DB", "ORVALIS"}});
+    if (!probe.ok) {
+        m_probeFailure = probe.failure;
+        m_probeError = probe.error;
+    }
+    return probe.ok;
 }
 
 bool ServerDirectory::writeDefaultServerList()

@@ -1,8 +1,10 @@
 // Which laboratory server to talk to: the candidates of the server list file beside the program
 // are probed in order and the first that answers wins. The built-in default list is written only
-// when no list exists, so a customer's own list survives any number of failed passes.
+// when no list exists, so a customer's own list survives any number of failed passes, and a
+// second pass is made only when it reads another list than the first.
 #pragma once
 
+#include "remote/HttpClient.h"
 #include "remote/Notice.h"
 
 #include <QDateTime>
@@ -11,7 +13,8 @@
 
 namespace tv::remote {
 
-class HttpClient;
+/// Sections of the list read at most, whatever MaxAddr says: a list names two servers.
+inline constexpr qint64 kMaxServerSections = 99;
 
 struct ServerListConfig {
     QString path;       ///< the list file: AppFolder + "/SERVERS_DNS_EMP.INI"
@@ -36,7 +39,12 @@ public:
 
     const QStringList& serverCandidates() const { return m_candidates; }
     const QString& servicePath() const { return m_servicePath; }
+    /// The hosts of every address the list read last names (MAIN, BACK, NODE...).
+    const QStringList& namedHosts() const { return m_namedHosts; }
     const ServerListConfig& config() const { return m_config; }
+    /// Why the last probe that failed failed (None when the list named no server).
+    LinkFailure probeFailure() const { return m_probeFailure; }
+    const QString& probeError() const { return m_probeError; }
 
 private:
     ServerListConfig m_config;
@@ -44,6 +52,9 @@ private:
     NoticeFn m_notice;
     QStringList m_candidates;
     QString m_servicePath;
+    QStringList m_namedHosts;
+    LinkFailure m_probeFailure = LinkFailure::None;
+    QString m_probeError;
 };
 
 } // namespace tv::remote

@@ -61,3 +61,32 @@ TEST(GzipTest, RejectsTruncatedEmptyAndForeignInput)
         EXPECT_FALSE(r.message.isEmpty());
     }
 }
+
+TEST(GzipTest, StopsAtTheSizeLimitWhateverTheTrailerClaims)
+{
+    const QByteArray text = sampleText();
+    const QByteArray packed = gzipCompress(text);
+    // A bomb: members of zeros whose trailers each claim a small size, unpacking to 1 GB in all.
+    const QByteArray zeros = gzipCompress(QByteArray(64 << 20, '\0'));
+    QByteArray bomb;
+    for (int i = 0; i < 16; ++i)
+        bomb += zeros;
+    const struct {
+        const char* what;
+        QByteArray input;
+        qint64 limit;
+        bool ok;
+    } cases[] = {
+        {"exactly at the limit", packed, text.size(), true},
+        {"one byte over", packed, text.size() - 1, false},
+        {"members that together pass it", packed + packed, text.size() + 1, false},
+        {"a bomb of a megabyte", bomb, 8 << 20, false},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        const GunzipResult r = gzipDecompress(tc.input, tc.limit);
+        EXPECT_EQ(r.ok, tc.ok) << r.message.toStdString();
+        EXPECT_EQ(r.tooLarge, !tc.ok);
+        EXPECT_EQ(r.data.size(), tc.ok ? text.size() : 0);
+    }
+}

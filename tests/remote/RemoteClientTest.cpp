@@ -4,6 +4,7 @@
 #include "support/RemoteFixture.h"
 #include "text/Cp1252.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 using namespace tv::remote;
@@ -171,23 +172,28 @@ TEST_F(RemoteClientTest, ScriptFailureLeavesGotDataFalse)
     EXPECT_EQ(m_notices, Notices{kConnectionFail});
 }
 
-TEST_F(RemoteClientTest, TimeOutFailsAndWindowsKeepWorkingMeanwhile)
+TEST_F(RemoteClientTest, ASilentServerFailsAtTheTimeOutAndWindowsKeepWorkingMeanwhile)
 {
     m_server->setHandler([](const RecordedRequest& rq) {
-        return rq.path.endsWith("/SELECT") ? failing(CannedReply::Mode::Stall, {}, 3000)
-                                           : CannedReply{};
+        return rq.path.endsWith("/SELECT") ? failing(CannedReply::Mode::Stall, {}, kStallForever) : CannedReply{};
     });
     RemoteClient& c = client();
     c.setLastServer(c.servers().pickServer());
-    c.http().settings().timeoutMs = 300;
+    c.http().settings().stallTimeoutMs = 1000;
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(20);
+    QElapsedTimer clock;
+    clock.start();
     c.remoteQuery("SELECT 1", false);
+    const qint64 took = clock.elapsed();
     EXPECT_FALSE(c.gotData());
     EXPECT_EQ(m_notices, Notices{kConnectionFail});
-    EXPECT_GE(ticks, 3); // the event loop ran while the request waited
+    EXPECT_EQ(c.lastFailure().kind, LinkFailure::TimedOut);
+    EXPECT_GE(took, 950);
+    EXPECT_LT(took, 4000) << "the stall time-out of 1 s was not kept";
+    EXPECT_GE(ticks, 20); // the event loop ran while the request waited
 }
 
 TEST_F(RemoteClientTest, CookiesAreKeptBetweenRequests)
@@ -233,8 +239,8 @@ TEST_P(RemoteAuthTest, CredentialsGoOutOnlyAfterTheChallenge)
     const QByteArray scheme = GetParam() == AuthScheme::Basic ? "Basic " : "Digest ";
     for (const RecordedRequest& r : served()) {
         EXPECT_TRUE(r.header("Authorization").startsWith(scheme)) << r.header("Authorization").constData();
-        EXPECT_TRUE(r.header("Authorization").contains(GetParam() == AuthScheme::Basic ? "V2ViREFWOnNlY3JldA=="
-                                                                                          : "username=\"WebDAV\""));
+        EXPECT_TRUE(r.header("Authorization")
+                        .contains(GetParam() == AuthScheme::Basic ? "V2ViREFWOnNlY3JldA==" : "username=\"WebDAV\""));
     }
     EXPECT_EQ(served().size(), 2);
 

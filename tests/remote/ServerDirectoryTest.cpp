@@ -104,6 +104,12 @@ TEST_F(ServerDirectoryTest, ListEdgeCases)
          "",
          "{S}",
          {"/ack"}},
+        {"a section numbered in the billions is beyond the sections read",
+         {"[INIT]", "MaxAddr=999999999999", "[1]", "MAIN={S}", "WEB.SERVICE=/one", "[999999999999]", "MAIN={X}"},
+         {"{S}"},
+         "",
+         "{S}",
+         {"/ack"}},
         {"MaxAddr=0 gives no candidates", {"[INIT]", "MaxAddr=0", "[1]", "MAIN={S}"}, {}, "", "", {}},
         {"MaxAddr not a number counts as 3",
          {"[INIT]", "MaxAddr=two", "[3]", "MAIN={S}", "WEB.SERVICE=/three"},
@@ -157,4 +163,16 @@ TEST_F(ServerDirectoryTest, DefaultListIsWrittenOnlyWhenMissing)
     EXPECT_TRUE(c.servers().writeDefaultServerList());
     c.remoteQuery("SELECT 1", true);
     EXPECT_EQ(readFile(listPath()), own);
+}
+
+TEST_F(ServerDirectoryTest, AFailedPassOverTheCustomersListIsNotRepeated)
+{
+    m_server->setHandler([](const RecordedRequest&) { return reply(503); });
+    writeList(fill({"[INIT]", "MaxAddr=2", "[1]", "MAIN={S}", "WEB.SERVICE=/s", "[2]", "MAIN={X}", "WEB.SERVICE=/s"}));
+    ServerDirectory& dir = client().servers();
+    EXPECT_EQ(dir.pickServer(), QString());
+    EXPECT_EQ(probedPaths(), QList<QByteArray>{"/s/ack"});
+    // The dead server was the last one probed: its failure is the one kept.
+    EXPECT_EQ(dir.probeFailure(), LinkFailure::Network);
+    EXPECT_EQ(m_notices, (Notices{{"Check your Internet conecction", "Conecction Error"}}));
 }

@@ -36,7 +36,7 @@ CertificatePair makeCertificate(const QString& dir, const QString& name, const Q
 const CertificatePair& testCertificate(bool forLoopback)
 {
     static QTemporaryDir dir;
-    static const CertificatePair loopback = makeCertificate(dir.path(), "127.0.0.1", "IP:127.0.0.1");
+    static const CertificatePair loopback = makeCertificate(dir.path(), "127.0.0.1", "IP:127.0.0.1,DNS:localhost");
     static const CertificatePair wrong = makeCertificate(dir.path(), "wrong.example", "DNS:wrong.example");
     return forLoopback ? loopback : wrong;
 }

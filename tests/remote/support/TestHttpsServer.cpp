@@ -72,9 +72,42 @@ struct TestHttpsServer::Impl {
         return rc;
     }
 
+    /// Waits up to `ms` unless the server stops; false when it stopped.
+    bool pause(int ms)
+    {
+        std::unique_lock lock(mutex);
+        return !stopping.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopped; });
+    }
+
     struct Cut {
         QByteArray body;
     };
+
+    struct Paced {
+        Impl* server;
+        CannedReply reply;
+    };
+
+    static ssize_t pacedReader(void* cls, uint64_t pos, char* buf, size_t max)
+    {
+        auto* paced = static_cast<Paced*>(cls);
+        const CannedReply& r = paced->reply;
+        qsizetype end = r.body.size();
+        if (r.mode == CannedReply::Mode::StallMidBody) {
+            end = r.body.size() / 2;
+            if (qsizetype(pos) >= end) {
+                paced->server->pause(r.stallMs);
+                return MHD_CONTENT_READER_END_WITH_ERROR;
+            }
+        } else {
+            if (!paced->server->pause(r.stallMs))
+                return MHD_CONTENT_READER_END_WITH_ERROR;
+            end = qMin<qsizetype>(end, qsizetype(pos) + r.chunk);
+        }
+        const size_t n = std::min(max, size_t(end - qsizetype(pos)));
+        std::memcpy(buf, r.body.constData() + pos, n);
+        return ssize_t(n);
+    }
 
     static ssize_t cutReader(void* cls, uint64_t pos, char* buf, size_t max)
     {
@@ -93,11 +126,15 @@ struct TestHttpsServer::Impl {
         switch (reply.mode) {
         case CannedReply::Mode::Drop:
             return MHD_NO;
-        case CannedReply::Mode::Stall: {
-            std::unique_lock lock(mutex);
-            stopping.wait_for(lock, std::chrono::milliseconds(reply.stallMs), [this] { return stopped; });
+        case CannedReply::Mode::Stall:
+            pause(reply.stallMs);
             break;
-        }
+        case CannedReply::Mode::StallMidBody:
+        case CannedReply::Mode::Trickle:
+            response = MHD_create_response_from_callback(uint64_t(reply.body.size()), 64 * 1024, pacedReader,
+                                                         new Paced{this, reply},
+                                                         [](void* cls) { delete static_cast<Paced*>(cls); });
+            break;
         case CannedReply::Mode::Truncate:
             response = MHD_create_response_from_callback(
                 uint64_t(reply.body.size()), 1024, cutReader, new Cut{reply.body},
@@ -178,12 +215,20 @@ bool TestHttpsServer::start()
     addr.sin_family = AF_INET;
     addr.sin_port = 0;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    m_impl->daemon = MHD_start_daemon(
-        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_TLS, 0, nullptr, nullptr,
-        &Impl::onRequest, m_impl.get(), MHD_OPTION_SOCK_ADDR, &addr, MHD_OPTION_HTTPS_MEM_CERT,
-        m_impl->options.certPem.constData(), MHD_OPTION_HTTPS_MEM_KEY, m_impl->options.keyPem.constData(),
-        MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, nullptr, MHD_OPTION_DIGEST_AUTH_RANDOM,
-        sizeof m_impl->random, m_impl->random, MHD_OPTION_NONCE_NC_SIZE, 300, MHD_OPTION_END);
+    const unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD;
+    if (m_impl->options.certPem.isEmpty()) {
+        m_impl->daemon =
+            MHD_start_daemon(flags, 0, nullptr, nullptr, &Impl::onRequest, m_impl.get(), MHD_OPTION_SOCK_ADDR, &addr,
+                             MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, nullptr, MHD_OPTION_DIGEST_AUTH_RANDOM,
+                             sizeof m_impl->random, m_impl->random, MHD_OPTION_NONCE_NC_SIZE, 300, MHD_OPTION_END);
+        return m_impl->daemon != nullptr;
+    }
+    m_impl->daemon =
+        MHD_start_daemon(flags | MHD_USE_TLS, 0, nullptr, nullptr, &Impl::onRequest, m_impl.get(), MHD_OPTION_SOCK_ADDR,
+                         &addr, MHD_OPTION_HTTPS_MEM_CERT, m_impl->options.certPem.constData(),
+                         MHD_OPTION_HTTPS_MEM_KEY, m_impl->options.keyPem.constData(), MHD_OPTION_NOTIFY_COMPLETED,
+                         &Impl::onCompleted, nullptr, MHD_OPTION_DIGEST_AUTH_RANDOM, sizeof m_impl->random,
+                         m_impl->random, MHD_OPTION_NONCE_NC_SIZE, 300, MHD_OPTION_END);
     return m_impl->daemon != nullptr;
 }
 
@@ -195,7 +240,8 @@ quint16 TestHttpsServer::port() const
 
 QByteArray TestHttpsServer::rootUrl() const
 {
-    return "https://127.0.0.1:" + QByteArray::number(port());
+    return (m_impl->options.certPem.isEmpty() ? "http://127.0.0.1:" : "https://127.0.0.1:") +
+           QByteArray::number(port());
 }
 
 void TestHttpsServer::setHandler(Handler handler)

@@ -1,6 +1,7 @@
 // A scriptable HTTPS server on loopback for the remote tests: records every request as it
 // arrives (method, path, headers in order, body) and answers as the test says, including the
-// failures a real network produces: a dropped connection, a cut-off body, a stalled answer.
+// failures a real network produces: a dropped connection, a cut-off body, a stalled answer, a
+// body that stops halfway, one that trickles in. Without a certificate it speaks plain HTTP.
 #pragma once
 
 #include <QByteArray>
@@ -25,12 +26,15 @@ struct RecordedRequest {
 };
 
 struct CannedReply {
-    enum class Mode { Normal, Drop, Truncate, Stall };
+    /// Stall waits `stallMs` before answering; StallMidBody sends half of the body, then waits
+    /// `stallMs` and cuts the connection; Trickle sends `chunk` bytes every `stallMs`.
+    enum class Mode { Normal, Drop, Truncate, Stall, StallMidBody, Trickle };
     Mode mode = Mode::Normal;
     int status = 200;
     QByteArray body;
     HeaderList headers;
     int stallMs = 0;
+    int chunk = 0;
 };
 
 inline CannedReply reply(int status, QByteArray body = {}, HeaderList headers = {})
@@ -51,10 +55,21 @@ inline CannedReply failing(CannedReply::Mode mode, QByteArray body = {}, int sta
     return r;
 }
 
+/// A whole answer sent `chunk` bytes at a time, one chunk every `intervalMs`.
+inline CannedReply trickling(QByteArray body, int chunk, int intervalMs)
+{
+    CannedReply r = failing(CannedReply::Mode::Trickle, std::move(body), intervalMs);
+    r.chunk = chunk;
+    return r;
+}
+
+/// How long the tests let a server stall when the client must give up first: never reached.
+inline constexpr int kStallForever = 120000;
+
 enum class AuthScheme { None, Basic, Digest };
 
 struct TestServerOptions {
-    QByteArray certPem;
+    QByteArray certPem; ///< empty: plain HTTP
     QByteArray keyPem;
     AuthScheme auth = AuthScheme::None;
     QByteArray user = "WebDAV";
