@@ -1,0 +1,40 @@
+// A floating panel inside the main window: a framed box with a caption bar and a close mark "x"
+// in its top-right corner, hidden until a button shows it. It does not block the rest of the
+// window; Escape inside it closes it as the close mark does.
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tv::ui {
+
+class FloatingPanel : public QFrame {
+    Q_OBJECT
+public:
+    /// `closeMarkName` is the close mark's object name (e.g. "Label20"); empty: no close mark.
+    FloatingPanel(const QString& name, const QString& caption, const QString& closeMarkName, QWidget* parent);
+
+    /// The area below the caption bar.
+    QVBoxLayout* body() { return m_body; }
+    /// Shows the panel at `topLeft` of its parent, raised, sized to its contents, focus inside.
+    void showAt(const QPoint& topLeft);
+    /// Centred on the parent (CenterPanel).
+    void showCentred();
+
+signals:
+    /// The close mark was clicked or Escape pressed; the panel is already hidden.
+    void closedByMark();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void closeByMark();
+
+    QVBoxLayout* m_body = nullptr;
+};
+
+} // namespace tv::ui

@@ -1,0 +1,115 @@
+// The main window TfMain: header, detail strip of the current report, the column of command
+// buttons, the pages "Patient List" and "Print Preview", and the floating panels. Each handler
+// is a few lines that call the layers below through the report session and show the outcome.
+#pragma once
+
+#include "export/PrintRun.h"
+#include "ui/HelpEntries.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace tv::app {
+class Tdm;
+}
+namespace tv::render {
+class PrintOutlet;
+}
+
+namespace tv::ui {
+
+class DetailStrip;
+class HeaderBar;
+class HelpWindow;
+class OffsetsPanel;
+class PatientListPage;
+class PreviewPage;
+class PrintPanel;
+class PrintProgress;
+class ReportSession;
+class SearchPanel;
+class TableViewerPanel;
+struct PrintProgressResult;
+
+class TfMain : public QMainWindow {
+    Q_OBJECT
+public:
+    /// The data module must have started; `outlet` must outlive the window.
+    TfMain(app::Tdm& tdm, render::PrintOutlet& outlet, QWidget* parent = nullptr);
+    ~TfMain() override;
+
+    /// What the window asks the person outside its own controls; tests answer without dialogs.
+    struct Prompts {
+        std::function<std::optional<QString>(const QString& title, const QString& label)> password;
+        std::function<QString(const QString& caption)> folder; ///< empty: cancelled
+        std::function<bool(QWidget* parent)> printerSetup;     ///< btSetupClick; false: cancelled
+    };
+    Prompts prompts;
+
+    /// The four laboratory buttons, locked until the account check has run.
+    void setNetworkEnabled(bool enabled);
+    /// "Reference" red after a download stored reference-laboratory reports, blue otherwise.
+    void refreshReferenceButton();
+    /// Lists again as last listed and returns to the report with this key when it is still there.
+    void reopenList(std::optional<std::pair<int, QString>> keepKey = std::nullopt);
+
+    ReportSession& session() { return *m_session; }
+    /// The list row current in the grid, or -1.
+    int currentRow() const;
+    /// The print run in progress, if any (tests cancel it).
+    PrintProgress* runningPrint() const { return m_progress.get(); }
+
+    // Handlers, by their names.
+    void btnReferenceClick();
+    void btSelPrintClick();
+    void btPrintAllClick(bool all);
+    void FlatButton2Click();
+    void btSetOffsetClick();
+    void btChangeExpDirClick();
+    void btFindClick();
+    void LMDNImage1DblClick();
+    void btHelpClick();
+
+signals:
+    /// A print run or single print ended (after the list was read again).
+    void printFinished(int printed, const QString& error, bool cancelled);
+
+private:
+    QWidget* buildButtonColumn();
+    void wire();
+    void afterListing(bool listed, std::optional<std::pair<int, QString>> keepKey = std::nullopt);
+    void dsRep1DataChange(int row);
+    void runFinished(const PrintProgressResult& result);
+    void countAndRelist(int printed, std::optional<std::pair<int, QString>> keepKey);
+    exports::PrintRunOptions runOptions() const;
+    QPoint pagesTopLeft() const;
+
+    app::Tdm& m_tdm;
+    render::PrintOutlet& m_outlet;
+    std::unique_ptr<ReportSession> m_session;
+    std::unique_ptr<exports::PrintRun> m_printRun;
+    std::unique_ptr<PrintProgress> m_progress;
+    QList<HelpEntry> m_helpEntries;
+    HelpWindow* m_help = nullptr;
+
+    HeaderBar* m_header = nullptr;
+    DetailStrip* m_detail = nullptr;
+    QTabWidget* m_pages = nullptr;
+    PatientListPage* m_listPage = nullptr;
+    PreviewPage* m_previewPage = nullptr;
+    SearchPanel* m_searchPanel = nullptr;
+    PrintPanel* m_printPanel = nullptr;
+    OffsetsPanel* m_offsetsPanel = nullptr;
+    TableViewerPanel* m_tablesPanel = nullptr;
+    QLabel* m_referenceLabel = nullptr;
+    QPushButton* m_reference = nullptr;
+    QList<QPushButton*> m_networkButtons;
+};
+
+} // namespace tv::ui

@@ -1,0 +1,101 @@
+#include "ui/ReportSession.h"
+
+#include "app/Tdm.h"
+#include "export/ExportProgramFile.h"
+#include "intake/AccountSync.h"
+#include "page/PagePrinter.h"
+#include "render/PageScript.h"
+
+namespace tv::ui {
+
+ReportSession::ReportSession(app::Tdm& tdm, render::PrintOutlet& outlet)
+    : m_tdm(tdm), m_outlet(outlet), m_list(tdm.ibDB),
+      m_renderer([&tdm](const QString& instruction, const QString& content) { tdm.ShowNotice(instruction, content); },
+                 &outlet)
+{
+    m_renderer.setAppFolder(tdm.AppFolder);
+    m_renderer.setConfigReader([&tdm](const QString& key) { return tdm.config.getConfig(key).text; });
+    m_renderer.setOffsetTexts(tdm.XOffsetText, tdm.YOffsetText);
+}
+
+bool ReportSession::setUpEngines()
+{
+    m_tdm.ExtraFieldsInit = intake::readExtraFieldsInit(m_tdm.AppFolder);
+    m_renderer.setExtraFieldsInit(m_tdm.ExtraFieldsInit);
+    const render::PageScript script =
+        render::getPageScript([this](const QString& key) { return m_tdm.GetConfigIni(key); });
+    bool ok = true;
+    if (!script.error.isEmpty()) {
+        m_tdm.ShowNotice(QStringLiteral("The stored page script cannot be used"), script.error);
+        ok = false;
+    } else if (!script.text.trimmed().isEmpty()) {
+        // A compile error has shown its "REPORT" notice; the list still works without previews.
+        ok = m_renderer.setPageScript(script.text);
+    }
+    const exports::ExportProgramText program = exports::loadExportProgram(m_tdm.AppFolder);
+    if (!program.error.isEmpty())
+        m_tdm.ShowNotice(program.fromFile ? QStringLiteral("EXPORT.DAT cannot be read")
+                                          : QStringLiteral("EXPORT.DAT cannot be saved"),
+                         program.error);
+    if (!program.text.isEmpty()) ok = m_renderer.setExportProgram(program.text) && ok;
+    return ok;
+}
+
+bool ReportSession::openList(const std::function<bool(store::ReportList&)>& listing)
+{
+    m_lastListing = listing;
+    return listing(m_list);
+}
+
+bool ReportSession::reopenList()
+{
+    return m_lastListing && m_lastListing(m_list);
+}
+
+void ReportSession::showListError()
+{
+    if (m_list.error() == store::ReportList::kLabIdNotice)
+        m_tdm.ShowNotice(m_list.error(), QStringLiteral("Type the sample number as digits only, then press Enter."));
+    else
+        m_tdm.ShowNotice(QStringLiteral("The report list could not be read"), m_list.error());
+}
+
+bool ReportSession::renderRow(int row)
+{
+    const store::Rows& rows = m_list.rows();
+    if (row < 0 || row >= int(rows.rows.size())) {
+        m_renderer.pagePrinter().beginDoc();
+        m_renderer.pagePrinter().endDoc();
+        return true;
+    }
+    return m_renderer.rowChanged({rows.value(row, u"REP_CODE").toString(), !rows.value(row, u"PRINTED").isNull()});
+}
+
+bool ReportSession::switchReferenceMode()
+{
+    m_tdm.ReferenceMode = !m_list.referenceMode();
+    m_renderer.setReferenceMode(m_tdm.ReferenceMode);
+    const QDate today = m_tdm.today();
+    m_list.setPickerDate(today);
+    // The switch itself lists today's downloads; later reopenings list the same.
+    m_lastListing = [today](store::ReportList& list) { return list.ListByBatchDate(today); };
+    return m_list.switchReferenceMode(today);
+}
+
+void ReportSession::setOffsetTexts(const QString& x, const QString& y)
+{
+    m_tdm.XOffsetText = x;
+    m_tdm.YOffsetText = y;
+    m_renderer.setOffsetTexts(x, y);
+}
+
+int ReportSession::findRow(int labId, const QString& genericCode) const
+{
+    const store::Rows& rows = m_list.rows();
+    for (int row = 0; row < int(rows.rows.size()); ++row)
+        if (rows.value(row, u"LABID").toInt() == labId && rows.value(row, u"GENERICCODE").toString() == genericCode)
+            return row;
+    return -1;
+}
+
+} // namespace tv::ui

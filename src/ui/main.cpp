@@ -1,0 +1,67 @@
+// tallyvane-desktop [--app-folder DIR]: the windowed program. The installation is chosen as for
+// tallyvane (--app-folder, else TALLYVANE_HOME, else the program's own folder); the start-up is
+// the data module's, and a failed start-up shows its notice and ends the program.
+#include "app/Tdm.h"
+#include "app/UserStore.h"
+#include "export/ExportProgramFile.h"
+#include "page/PagePrinter.h"
+#include "ui/DesktopPrinters.h"
+#include "ui/DialogNotices.h"
+#include "ui/MainWindow.h"
+#include "ui/ReportSession.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTextStream>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    // The help pane's browser refuses to run as root inside its sandbox (containers, kiosks).
+    if (getuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tallyvane Results"));
+    QTextStream err(stderr);
+
+    QStringList args = app.arguments().mid(1);
+    QString folder = qEnvironmentVariable("TALLYVANE_HOME");
+    if (!args.isEmpty() && (args.first() == QLatin1String("--app-folder") || args.first() == QLatin1String("-a"))) {
+        if (args.size() < 2) {
+            err << "tallyvane-desktop: --app-folder needs a folder" << Qt::endl;
+            return 2;
+        }
+        folder = args.at(1);
+        args = args.mid(2);
+    }
+    if (!args.isEmpty()) {
+        err << "usage: tallyvane-desktop [--app-folder DIR]" << Qt::endl;
+        return 2;
+    }
+    if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
+    if (!QDir().mkpath(folder)) {
+        err << "tallyvane-desktop: the folder " << QDir::toNativeSeparators(folder) << " cannot be created" << Qt::endl;
+        return 1;
+    }
+
+    tv::ui::DialogNotices notices;
+    tv::app::UserStore users;
+    tv::app::Tdm tdm(QDir(folder).absolutePath() + QLatin1Char('/'), notices, users);
+    tdm.hooks.loadExportProgram = [](tv::app::Tdm& dm) {
+        const tv::exports::ExportProgramText program = tv::exports::loadExportProgram(dm.AppFolder);
+        if (!program.error.isEmpty())
+            dm.ShowNotice(program.fromFile ? QStringLiteral("EXPORT.DAT cannot be read")
+                                           : QStringLiteral("EXPORT.DAT cannot be saved"),
+                          program.error);
+    };
+    if (!tdm.DataModuleCreate()) return 1; // its notice has been shown
+
+    tv::ui::DesktopPrinters printers;
+    tv::ui::TfMain window(tdm, printers);
+    notices.setParentWindow(&window);
+    printers.attach(window.session().renderer().pagePrinter(), &window);
+    window.prompts.printerSetup = [&printers](QWidget* parent) { return printers.setUp(parent); };
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,91 @@
+// desktop_screenshots OUT_DIR: the main window, the print panel and the help window on a demo
+// installation, saved as PNG files for the README. Run under a real X server (Xvfb), so the
+// pictures show what a desk shows.
+#include "../export/DemoReportList.h"
+#include "app/Tdm.h"
+#include "app/UserStore.h"
+#include "lab/DemoCatalogue.h"
+#include "lab/DemoReports.h"
+#include "render/PrintOutlet.h"
+#include "render/StoredScript.h"
+#include "ui/HelpWindow.h"
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QWebEngineView>
+
+namespace {
+
+class QuietNotices : public tv::app::NoticeSink {
+public:
+    void showNotice(const QString& instruction, const QString& content) override
+    {
+        QTextStream(stderr) << "notice: " << instruction << " - " << content << Qt::endl;
+    }
+    void showTimedNotice(const QString&, const QString&, int) override {}
+};
+
+bool save(QWidget* window, const QString& path)
+{
+    QTest::qWait(300);
+    const bool ok = window->grab().save(path);
+    QTextStream(stdout) << (ok ? "wrote " : "could not write ") << path << Qt::endl;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        QTextStream(stderr) << "usage: desktop_screenshots OUT_DIR" << Qt::endl;
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    QTemporaryDir home;
+    QuietNotices notices;
+    tv::app::UserStore users(home.filePath(QStringLiteral("users.ini")));
+    tv::app::Tdm tdm(home.path(), notices, users);
+    const QDate day(2026, 12, 1);
+    tdm.today = [day] { return day; };
+    tdm.askAccount = [] { return tv::app::AccountSetup{QStringLiteral("1001"), QStringLiteral("Demo"), 30}; };
+    if (!tdm.DataModuleCreate()) return 1;
+    if (const QString error = tv::exports::testing::storeDemoReports(tdm.ibDB, 24, false); !error.isEmpty()) {
+        QTextStream(stderr) << error << Qt::endl;
+        return 1;
+    }
+    for (const tv::lab::demo::ConfigRow& row : tv::lab::demo::configRows(tv::lab::demoPageScript()))
+        tdm.config.addConfig(QString::fromLatin1(row.name), row.value, row.ini);
+    tdm.config.addConfig(QStringLiteral("USER.LABNAME"), QStringLiteral("DEMO FAMILY PRACTICE"));
+    tdm.config.addConfig(QStringLiteral("SYSTEM.PAGE"), QString(), tv::lab::demoPageScript());
+    // The account synchronisation stores the page script encoded.
+    tdm.config.addConfig(QStringLiteral("SYSTEM.PAGE"), QString(),
+                         QString::fromLatin1(tv::render::encodeStoredScript(tv::lab::demoPageScript().toLatin1())));
+    tdm.ibDB.executeProcedure(QStringLiteral("SET_PRINTED"), {27000003, tv::lab::demoReportTemplates()[3].code});
+
+    tv::render::NoPrinters printers;
+    tv::ui::TfMain window(tdm, printers);
+    window.resize(1280, 860);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return 1;
+    bool ok = save(&window, out + QStringLiteral("/main-window.png"));
+    window.findChild<QPushButton*>(QStringLiteral("btPrintAll"))->click();
+    ok = save(&window, out + QStringLiteral("/print-panel.png")) && ok;
+
+    tv::ui::HelpWindow help(tv::ui::parseHelpEntries(tdm.GetConfigIni(QStringLiteral("HELP.URL"))), &window);
+    help.resize(1100, 700);
+    help.show();
+    QObject::connect(help.browser(), &QWebEngineView::loadFinished, &app, [] {});
+    help.goToHelp(1);
+    QTest::qWait(3000);
+    ok = save(&help, out + QStringLiteral("/help-window.png")) && ok;
+    return ok ? 0 : 1;
+}
