@@ -2,7 +2,8 @@
 # Installs, builds and runs the program's main job on the demo laboratory: starts tallyvane-lab
 # --demo on loopback, prepares an installation for account 1001 that trusts the laboratory's
 # certificate, syncs the account, downloads since the last release, lists today's downloads and
-# renders the first listed report, as stored, to PDF.
+# renders the first listed report, as stored, to PDF; then opens the desktop program on that
+# installation when a display is available (DISPLAY or WAYLAND_DISPLAY), else prints its command.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -55,3 +56,15 @@ pdf=$out/demo-report.pdf
 echo "== render the stored report $labid $code"
 tv render --labid "$labid" --code "$code" --pdf "$pdf"
 echo "report PDF: $pdf"
+
+desktop=$root/build/src/ui/tallyvane-desktop
+if [ ! -x "$desktop" ]; then
+    echo "the desktop program was not built (TV_GUI off)"
+elif [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    echo "== the desktop program on $home (close its window to end)"
+    # The headless steps above drew offscreen; the window belongs on the person's screen.
+    env -u QT_QPA_PLATFORM "$desktop" --app-folder "$home"
+else
+    echo "== no display here; on a desktop, open the installation with:"
+    echo "   $desktop --app-folder $home"
+fi

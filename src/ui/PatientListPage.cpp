@@ -97,6 +97,8 @@ PatientListPage::PatientListPage(QWidget* parent) : QWidget(parent)
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);
     m_tabs->setDrawBase(false);
+    // The bar sits in a row with other fields; without a floor the row's layout squeezes it flat.
+    m_tabs->setMinimumHeight(m_tabs->fontMetrics().height() + 14);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_tabs, 1);

@@ -40,6 +40,7 @@ PreviewPage::PreviewPage(page::PagePrinter& printer, QWidget* parent) : QWidget(
     m_tabs->setShape(QTabBar::RoundedSouth);
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(false);
+    m_tabs->setMinimumHeight(m_tabs->fontMetrics().height() + 14);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

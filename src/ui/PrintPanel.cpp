@@ -37,9 +37,9 @@ PrintPanel::PrintPanel(QWidget* parent)
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("pList"));
     m_list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_list->setMinimumSize(640, 300);
+    m_list->setMinimumSize(860, 320);
 
-    auto* pathCaption = new QLabel(tr("Export Path"), this);
+    auto* pathCaption = new QLabel(tr("Export Path:"), this);
     m_exportPath = new QLabel(this);
     m_exportPath->setObjectName(QStringLiteral("lbExport"));
     m_exportPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -47,6 +47,7 @@ PrintPanel::PrintPanel(QWidget* parent)
     change->setObjectName(QStringLiteral("btChangeExpDir"));
     auto* path = new QHBoxLayout;
     path->addWidget(pathCaption);
+    path->addSpacing(6);
     path->addWidget(m_exportPath, 1);
     path->addWidget(change);
 

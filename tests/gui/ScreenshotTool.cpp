@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
     // The account synchronisation stores the page script encoded.
     tdm.config.addConfig(QStringLiteral("SYSTEM.PAGE"), QString(),
                          QString::fromLatin1(tv::render::encodeStoredScript(tv::lab::demoPageScript().toLatin1())));
-    tdm.ibDB.executeProcedure(QStringLiteral("SET_PRINTED"), {27000003, tv::lab::demoReportTemplates()[3].code});
+    tdm.ibDB.executeProcedure(QStringLiteral("SET_PRINTED"), {27000004, tv::lab::demoReportTemplates()[3].code});
 
     tv::render::NoPrinters printers;
     tv::ui::TfMain window(tdm, printers);
@@ -79,6 +80,11 @@ int main(int argc, char** argv)
     bool ok = save(&window, out + QStringLiteral("/main-window.png"));
     window.findChild<QPushButton*>(QStringLiteral("btPrintAll"))->click();
     ok = save(&window, out + QStringLiteral("/print-panel.png")) && ok;
+    window.findChild<QPushButton*>(QStringLiteral("btPrintAll"))->setFocus();
+    if (auto* close = window.findChild<QWidget*>(QStringLiteral("panel3"))) close->hide();
+    window.findChild<QTabWidget*>(QStringLiteral("Pages"))->setCurrentIndex(1);
+    ok = save(&window, out + QStringLiteral("/preview.png")) && ok;
+    window.findChild<QTabWidget*>(QStringLiteral("Pages"))->setCurrentIndex(0);
 
     tv::ui::HelpWindow help(tv::ui::parseHelpEntries(tdm.GetConfigIni(QStringLiteral("HELP.URL"))), &window);
     help.resize(1100, 700);
