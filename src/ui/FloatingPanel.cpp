@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,6 +68,15 @@ void FloatingPanel::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape) {
         closeByMark();
         return;
+    }
+    // Enter presses the panel's default button, as in a dialog (a frame has no default of its own).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        for (QPushButton* button : findChildren<QPushButton*>()) {
+            if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
     }
     QFrame::keyPressEvent(event);
 }

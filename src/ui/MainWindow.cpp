@@ -171,6 +171,8 @@ QWidget* TfMain::buildButtonColumn()
         previous = button;
     }
     layout->addStretch(1);
+    // From the last button the tab key goes on to the page's first field.
+    QWidget::setTabOrder(previous, m_listPage->labIdField());
     return column;
 }
 

@@ -20,7 +20,6 @@ PrintPanel::PrintPanel(QWidget* parent)
     auto* selected = new QPushButton(tr("&Selected"), this);
     selected->setObjectName(QStringLiteral("btPrintSelPats"));
     selected->setToolTip(tr("Only the checked reports"));
-    selected->setDefault(true);
     m_print = new QCheckBox(tr("Print Res&ults"), this);
     m_print->setObjectName(QStringLiteral("cbPrint"));
     m_print->setChecked(true);

@@ -4,7 +4,6 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -40,14 +39,9 @@ SearchPanel::SearchPanel(QWidget* parent)
         emit listRequested();
     });
     connect(m_filter, &QComboBox::currentIndexChanged, this, [this] { emit filterChanged(filter()); });
-    // Enter in any field lists, as the default button of a dialog would.
-    for (QWidget* field :
-         {static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_dateType), static_cast<QWidget*>(m_filter)})
-        field->installEventFilter(this);
     setTabOrder(m_date, m_dateType);
     setTabOrder(m_dateType, m_filter);
     setTabOrder(m_filter, list);
-    m_enterButton = list;
 }
 
 QDate SearchPanel::date() const
@@ -80,18 +74,6 @@ store::PrintedFilter SearchPanel::filter() const
 void SearchPanel::resetFilter()
 {
     m_filter->setCurrentIndex(0);
-}
-
-bool SearchPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_enterButton->click();
-            return true;
-        }
-    }
-    return FloatingPanel::eventFilter(watched, event);
 }
 
 } // namespace tv::ui

@@ -1,5 +1,5 @@
 // The search panel " Search": the list date, which date it means (working or download date) and
-// the printed filter. Closing it lists the chosen day; Enter or "List" does the same.
+// the printed filter. Closing it lists the chosen day; Enter or "List Reports" does the same.
 #pragma once
 
 #include "store/ReportListSql.h"
@@ -7,7 +7,6 @@
 
 class QComboBox;
 class QDateEdit;
-class QPushButton;
 
 namespace tv::ui {
 
@@ -29,14 +28,10 @@ signals:
     /// cbFilterChange
     void filterChanged(store::PrintedFilter filter);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QDateEdit* m_date = nullptr;
     QComboBox* m_dateType = nullptr;
     QComboBox* m_filter = nullptr;
-    QPushButton* m_enterButton = nullptr;
 };
 
 } // namespace tv::ui

@@ -7,6 +7,7 @@
 #include "ui/TableViewerPanel.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -145,11 +146,28 @@ TEST_F(PanelsTest, escape_closes_a_panel_and_the_search_panel_lists_on_enter)
     ASSERT_TRUE(panel->isVisible());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(panel->isVisible());
+    // Enter in the date lists that day: the demo day has every report, the day before none.
+    find<QPushButton>("btMainSearch")->click();
+    auto* date = find<QDateEdit>("wdate");
+    date->setFocus();
+    date->setDate(kDemoDay.addDays(-1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(find<QTableView>("dbgrid")->model()->rowCount(), 0);
 
     find<QPushButton>("btPrintAll")->click();
     ASSERT_TRUE(find("panel3")->isVisible());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(find("panel3")->isVisible());
+
+    // Enter in the offsets panel is "Done": closed and redrawn with the new offsets.
+    find<QPushButton>("btSetOffset")->click();
+    ASSERT_TRUE(find("Panel6")->isVisible());
+    find<QSlider>("xxOff")->setFocus();
+    QTest::keyClick(find<QSlider>("xxOff"), Qt::Key_Right);
+    EXPECT_EQ(config("PRINT.XOFFSET"), "1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(find("Panel6")->isVisible());
 }
 
 TEST_F(PanelsTest, every_button_has_a_mnemonic_or_a_shortcut)
