@@ -111,13 +111,16 @@ bool Tdm::updateSchema()
     store::StoreResult result = updater.runUpdateStep(1);
     if (result.ok)
         result = updater.runUpdateStep(2);
-    if (updater.updated()) {
+    if (updater.updated())
+        log(QStringLiteral("schema: created %1").arg(updater.created().join(QLatin1String(", "))));
+    if (failed(result, QStringLiteral("updated")))
+        return false;
+    // Only a whole update is announced as one; a failed step has just said so instead.
+    if (updater.updated())
         m_notices.showTimedNotice(QStringLiteral("TallyvaneWeb"), QStringLiteral("Your App has been updated"), 7);
-        log(QStringLiteral("schema: updated"));
-    } else if (result.ok) {
+    else
         log(QStringLiteral("schema: up to date"));
-    }
-    return !failed(result, QStringLiteral("updated"));
+    return true;
 }
 
 store::StoreResult Tdm::SetUpAccount()

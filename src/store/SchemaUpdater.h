@@ -1,9 +1,12 @@
-// Brings a store up to date at every start: each step looks for one marker object in the
-// catalogue and, when it is missing, runs the script that creates the group it stands for.
+// Brings a store up to date at every start: each step looks up, one by one, the objects its
+// script creates and creates those the catalogue lacks, so a store that lost one object of a
+// group (or whose earlier update stopped part-way) gets it back at the next start.
 // It works on a connection of its own, open only while a step runs.
 #pragma once
 
 #include "store/Connection.h"
+
+#include <QStringList>
 
 namespace tv::store {
 
@@ -12,14 +15,18 @@ public:
     explicit SchemaUpdater(QString location) : m_location(std::move(location)) {}
 
     /// Step 1 adds EXTERNAL_REPORT_LC with its indexes, trigger and two procedures; step 2 adds
-    /// GET_TODAY_BATCHS_LC and SET_PRINTED_LC. A failure leaves earlier statements in effect.
+    /// GET_TODAY_BATCHS_LC and SET_PRINTED_LC. A procedure found with other parameters than the
+    /// step's is reported, never replaced. A failure names the object; what was created before it
+    /// stays, and the next run creates the rest.
     StoreResult runUpdateStep(int step);
-    /// True once a step has started its script, even when the script then failed.
-    bool updated() const { return m_updated; }
+    /// True once a step has created an object.
+    bool updated() const { return !m_created.isEmpty(); }
+    /// "table EXTERNAL_REPORT_LC", "procedure SET_PRINTED_LC", … in the order they were created.
+    const QStringList& created() const { return m_created; }
 
 private:
     QString m_location;
-    bool m_updated = false;
+    QStringList m_created;
 };
 
 } // namespace tv::store

@@ -101,6 +101,30 @@ TEST_F(tdm_test, first_start_builds_everything_and_tells_once)
     EXPECT_TRUE(m_notices.notices.isEmpty());
 }
 
+TEST_F(tdm_test, a_lost_object_is_restored_and_a_failed_update_is_not_announced)
+{
+    exec(QStringLiteral("DROP PROCEDURE SET_PRINTED_LC"));
+    auto restored = start();
+    ASSERT_TRUE(m_started) << m_notices.notices.join('\n').toStdString();
+    EXPECT_EQ(m_notices.timed, QStringList{QStringLiteral("TallyvaneWeb | Your App has been updated | 7")});
+    EXPECT_TRUE(restored->startupLog().contains(QStringLiteral("schema: created procedure SET_PRINTED_LC")));
+    restored.reset();
+    EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'SET_PRINTED_LC'"))
+                  .rows[0][0]
+                  .toInt(),
+              1);
+
+    m_notices.timed.clear();
+    exec(QStringLiteral("DROP PROCEDURE ADD_PATIENT_LC"));
+    exec(QStringLiteral("CREATE PROCEDURE ADD_PATIENT_LC AS BEGIN EXIT; END"));
+    auto failed = start();
+    EXPECT_FALSE(m_started);
+    EXPECT_TRUE(m_notices.timed.isEmpty());
+    ASSERT_EQ(m_notices.notices.size(), 1);
+    EXPECT_TRUE(m_notices.notices[0].startsWith(QLatin1String("The local database could not be updated")));
+    EXPECT_TRUE(m_notices.notices[0].contains(QLatin1String("ADD_PATIENT_LC"))) << m_notices.notices[0].toStdString();
+}
+
 TEST_F(tdm_test, empty_config_unattended_keeps_defaults_and_clears_old_reports)
 {
     addDownloaded(1, kToday.addDays(-1));

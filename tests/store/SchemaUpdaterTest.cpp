@@ -39,6 +39,12 @@ protected:
         return updater.updated();
     }
 
+    void reopen()
+    {
+        m_db.close();
+        ASSERT_TRUE(m_db.open(m_location).ok);
+    }
+
     QTemporaryDir m_dir;
     Connection m_db;
     QString m_location;
@@ -49,7 +55,14 @@ protected:
 TEST_F(schema_updater_test, store_without_twins_gets_every_object_and_one_notice)
 {
     EXPECT_FALSE(has("table", "EXTERNAL_REPORT_LC"));
-    EXPECT_TRUE(runBothSteps());
+    SchemaUpdater updater(m_location);
+    EXPECT_TRUE(updater.runUpdateStep(1).ok);
+    EXPECT_TRUE(updater.runUpdateStep(2).ok);
+    EXPECT_EQ(updater.created(),
+              (QStringList{"table EXTERNAL_REPORT_LC", "index I_EXTERNAL_REPORT_LC_LABID",
+                           "index I_EXTERNAL_REPORT_LC_WDATE", "trigger EXTERNAL_REPORT_LC_NEW",
+                           "procedure ADD_REPORT_LC", "procedure ADD_PATIENT_LC", "procedure GET_TODAY_BATCHS_LC",
+                           "procedure SET_PRINTED_LC"}));
     EXPECT_TRUE(has("table", "EXTERNAL_REPORT_LC"));
     EXPECT_TRUE(has("index", "I_EXTERNAL_REPORT_LC_LABID"));
     EXPECT_TRUE(has("index", "I_EXTERNAL_REPORT_LC_WDATE"));
@@ -80,21 +93,93 @@ TEST_F(schema_updater_test, store_with_table_but_no_batch_procedure_runs_step_tw
     EXPECT_TRUE(has("procedure", "SET_PRINTED_LC"));
 }
 
-TEST_F(schema_updater_test, only_the_marker_is_looked_up)
+TEST_F(schema_updater_test, every_lost_object_comes_back_alone)
+{
+    ASSERT_TRUE(runBothSteps());
+    const struct {
+        const char* type;
+        const char* name;
+        const char* drop;
+    } cases[] = {
+        {"index", "I_EXTERNAL_REPORT_LC_LABID", "DROP INDEX I_EXTERNAL_REPORT_LC_LABID"},
+        {"index", "I_EXTERNAL_REPORT_LC_WDATE", "DROP INDEX I_EXTERNAL_REPORT_LC_WDATE"},
+        {"trigger", "EXTERNAL_REPORT_LC_NEW", "DROP TRIGGER EXTERNAL_REPORT_LC_NEW"},
+        {"procedure", "ADD_REPORT_LC", "DROP PROCEDURE ADD_REPORT_LC"},
+        {"procedure", "ADD_PATIENT_LC", "DROP PROCEDURE ADD_PATIENT_LC"},
+        {"procedure", "GET_TODAY_BATCHS_LC", "DROP PROCEDURE GET_TODAY_BATCHS_LC"},
+        {"procedure", "SET_PRINTED_LC", "DROP PROCEDURE SET_PRINTED_LC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_db.execute(c.drop).ok);
+        ASSERT_FALSE(has(c.type, c.name));
+        SchemaUpdater updater(m_location);
+        EXPECT_TRUE(updater.runUpdateStep(1).ok);
+        EXPECT_TRUE(updater.runUpdateStep(2).ok);
+        EXPECT_EQ(updater.created(), QStringList{QString::fromLatin1(c.type) + ' ' + c.name});
+        reopen();
+        EXPECT_TRUE(has(c.type, c.name));
+    }
+}
+
+TEST_F(schema_updater_test, a_store_that_lost_set_printed_lc_can_mark_reference_reports_again)
 {
     ASSERT_TRUE(runBothSteps());
     ASSERT_TRUE(m_db.execute("DROP PROCEDURE SET_PRINTED_LC").ok);
-    EXPECT_FALSE(runBothSteps());
-    EXPECT_FALSE(has("procedure", "SET_PRINTED_LC"));
+    EXPECT_TRUE(runBothSteps());
+    reopen();
+    ASSERT_TRUE(m_db.execute("INSERT INTO EXTERNAL_REPORT_LC (LABID, GENERICCODE) VALUES (7, 'CX')").ok);
+    const StoreResult marked = m_db.executeProcedure("SET_PRINTED_LC", {7, "CX"});
+    ASSERT_TRUE(marked.ok) << marked.message.toStdString();
+    const QueryResult printed = m_db.select("SELECT PRINTED FROM EXTERNAL_REPORT_LC WHERE LABID = 7");
+    ASSERT_TRUE(printed.ok);
+    EXPECT_FALSE(printed.rows.rows[0][0].isNull());
 }
 
-TEST_F(schema_updater_test, failed_script_still_counts_as_updated)
+TEST_F(schema_updater_test, a_step_that_fails_says_so_every_time_and_leaves_the_stray_object)
 {
-    // A stray object of the same name makes step 1's script fail part-way.
-    ASSERT_TRUE(m_db.execute("CREATE PROCEDURE ADD_PATIENT_LC AS BEGIN EXIT; END").ok);
-    SchemaUpdater updater(m_location);
-    const StoreResult step = updater.runUpdateStep(1);
-    EXPECT_FALSE(step.ok);
-    EXPECT_TRUE(updater.updated());
-    EXPECT_TRUE(has("table", "EXTERNAL_REPORT_LC"));  // statements before the failure stay
+    const struct {
+        const char* what;
+        const char* stray; // an object of the same name that is not the step's
+        const char* named; // the failure names it
+        QStringList createdFirst;
+    } cases[] = {
+        {"a view where the table belongs", "CREATE VIEW EXTERNAL_REPORT_LC (X) AS SELECT 1 FROM RDB$DATABASE",
+         "table EXTERNAL_REPORT_LC", {}},
+        {"a procedure without the parameters", "CREATE PROCEDURE ADD_PATIENT_LC AS BEGIN EXIT; END",
+         "procedure ADD_PATIENT_LC",
+         {"table EXTERNAL_REPORT_LC", "index I_EXTERNAL_REPORT_LC_LABID", "index I_EXTERNAL_REPORT_LC_WDATE",
+          "trigger EXTERNAL_REPORT_LC_NEW", "procedure ADD_REPORT_LC"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        Connection db;
+        const OpenOutcome opened = openDatabase(db, dir.path());
+        ASSERT_TRUE(opened.ok);
+        ASSERT_TRUE(db.execute(c.stray).ok);
+        db.close();
+        for (int run = 0; run < 2; ++run) {
+            SchemaUpdater updater(opened.location);
+            const StoreResult step = updater.runUpdateStep(1);
+            EXPECT_FALSE(step.ok);
+            EXPECT_TRUE(step.message.contains(c.named)) << step.message.toStdString();
+            // Objects created before the failure stay; the next run adds nothing and fails the same way.
+            EXPECT_EQ(updater.created(), run == 0 ? c.createdFirst : QStringList());
+        }
+    }
+    // The stray procedure is the user's: it is reported, not replaced.
+    QTemporaryDir dir;
+    Connection db;
+    const OpenOutcome opened = openDatabase(db, dir.path());
+    ASSERT_TRUE(db.execute("CREATE PROCEDURE SET_PRINTED_LC (A INTEGER) AS BEGIN EXIT; END").ok);
+    db.close();
+    SchemaUpdater updater(opened.location);
+    EXPECT_TRUE(updater.runUpdateStep(1).ok);
+    EXPECT_FALSE(updater.runUpdateStep(2).ok);
+    ASSERT_TRUE(db.open(opened.location).ok);
+    const QueryResult parameters =
+        db.select("SELECT COUNT(*) FROM RDB$PROCEDURE_PARAMETERS WHERE RDB$PROCEDURE_NAME = 'SET_PRINTED_LC'");
+    ASSERT_TRUE(parameters.ok);
+    EXPECT_EQ(parameters.rows.rows[0][0].toInt(), 1);
 }
