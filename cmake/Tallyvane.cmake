@@ -2,13 +2,18 @@
 
 # tv_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2])
 # A GoogleTest executable registered with CTest. Label "core" marks tests that the
-# sanitizer build runs again (everything that needs no window).
+# sanitizer build runs again (everything that needs no window). A program that skipped any of
+# its tests (and failed none) is reported as skipped, which CI counts as a failure.
 function(tv_add_test)
     cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(NOT TARGET tv_gtest_main)
+        add_library(tv_gtest_main STATIC ${PROJECT_SOURCE_DIR}/tests/GTestMain.cpp)
+        target_link_libraries(tv_gtest_main PUBLIC GTest::gtest)
+    endif()
     add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest tv_gtest_main GTest::gmock)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600 SKIP_RETURN_CODE 77
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TV_SOURCE_DIR=${PROJECT_SOURCE_DIR};TV_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 

@@ -13,11 +13,17 @@ packages=(
     libwmf-bin poppler-utils libxml2-utils libxml2-dev libreoffice-draw-nogui
     cups cups-client printer-driver-cups-pdf
     qt6-webengine-dev xvfb xauth
+    nodejs npm tzdata
 )
+
+# A name another installed package provides counts as present (a Node.js build that ships npm).
+provided=" $(dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null |
+    awk -F'|' '$1 ~ /^ii/ { print $2 }' | tr ',' '\n' | sed 's/(.*)//; s/ //g' | tr '\n' ' ') "
 
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' &&
+        [[ "$provided" != *" $p "* ]]; then
         missing+=("$p")
     fi
 done

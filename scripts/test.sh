@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test; then builds the layers that need no window with
 # AddressSanitizer + UndefinedBehaviorSanitizer and runs their tests again.
+# A skipped test fails the run: on a machine set up by install-deps.sh every test can run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 export QT_QPA_PLATFORM=offscreen
 
+# ctest_all BUILD_DIR [ctest options...]: runs the tests, then fails when any was skipped.
+ctest_all() {
+    local build=$1
+    shift
+    local log="$build/Testing/ctest-output.txt"
+    mkdir -p "$build/Testing"
+    ctest --test-dir "$build" --output-on-failure -j 2 "$@" 2>&1 | tee "$log"
+    local skipped
+    skipped=$(grep -E '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)
+    if [ -n "$skipped" ]; then
+        echo "test: these tests were skipped, which counts as a failure:" >&2
+        echo "$skipped" >&2
+        # Why, as the tests said it (their whole output is in Testing/Temporary/LastTest.log).
+        grep -h -A1 -E ': Skipped$|: HL7 checkers skipped$' "$build/Testing/Temporary/LastTest.log" >&2 || true
+        return 1
+    fi
+}
+
 bash "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir "$root/build" --output-on-failure -j 2
+ctest_all "$root/build"
 
 if [ "${TV_SKIP_SANITIZE:-0}" != 1 ]; then
     bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON \
         -DTV_GUI=OFF -DTV_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir "$root/build-asan" --output-on-failure -j 2 -L core
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest_all "$root/build-asan" -L core
 fi
+

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 using namespace tv::store;
@@ -97,10 +100,53 @@ TEST(local_database_test, a_damaged_file_is_reported_and_kept)
     EXPECT_EQ(file.readAll(), junk);
 }
 
+namespace {
+
+/// Runs one test of this program again as the unprivileged user "nobody" (from a copy of the
+/// program, since the build folder may lie where that user cannot reach); true when it passed.
+void expectPassedAsNobody(const QString& test)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr) << "no user nobody";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("store_tests"));
+    const QString locks = dir.filePath(QStringLiteral("firebird"));
+    ASSERT_TRUE(QFile::copy(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), program));
+    ASSERT_TRUE(QDir().mkpath(locks));
+    // The engine's lock files go where nobody may write; the shared /tmp/firebird is root's.
+    ASSERT_EQ(::chown(locks.toLocal8Bit().constData(), uid, gid), 0);
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                      QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                   QFileDevice::ExeOther));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FIREBIRD_LOCK"), locks);
+    environment.insert(QStringLiteral("HOME"), locks);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setChildProcessModifier([uid, gid] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(125);
+    });
+    child.start(program, {QStringLiteral("--gtest_filter=") + test});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+} // namespace
+
 TEST(local_database_test, a_read_only_folder_is_reported)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+    if (::geteuid() == 0) {
+        // Root writes into read-only folders: the case is run by a user it applies to.
+        expectPassedAsNobody(QStringLiteral("local_database_test.a_read_only_folder_is_reported"));
+        return;
+    }
     QTemporaryDir dir;
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     Connection db;
