@@ -117,8 +117,10 @@ protected:
             EXPECT_EQ("PAT_" + pidLabId(readAll(paths.back())) + '_', name.left(name.indexOf('_', 4) + 1))
                 << name.toStdString();
         }
-        const ToolRun check = runTool(
-            "sh", QStringList{qEnvironmentVariable("TV_SOURCE_DIR") + "/tests/export/hl7check/run-check.sh"} + paths);
+        const ToolRun check =
+            runTool("sh", QStringList{qEnvironmentVariable("TV_SOURCE_DIR") + "/tests/export/hl7check/run-check.sh",
+                                      qEnvironmentVariable("TV_BINARY_DIR") + "/hl7check"} +
+                              paths);
         if (check.exitCode == 77) GTEST_SKIP() << check.output.toStdString();
         EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
     }
