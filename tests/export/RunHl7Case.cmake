@@ -1,16 +1,53 @@
 # Runs the built-in HL7 export program with tvscript on one fixture (common report values, then
 # the case's changes) and compares what it writes with the case's expected file, the message's
-# time stamp masked. Export runs twice: a second run on the same values must write the same file.
+# time stamp masked. Export runs three times: once into a folder of its own, then twice into the
+# checked folder, where the second run overwrites the first; the checked file must be the first
+# run's byte for byte (a run that crossed a minute, so the stamps differ, is repeated once).
 # cmake -DTVSCRIPT=... -DPROGRAM=... -DCASES=<tests/export> -DCASE=name -DWORK=<dir> -P RunHl7Case.cmake
 set(dir ${WORK}/${CASE})
 file(REMOVE_RECURSE ${dir})
-file(MAKE_DIRECTORY ${dir}/out ${WORK}/check)
+file(MAKE_DIRECTORY ${WORK}/check)
 file(READ ${CASES}/fixtures/common.vbs common)
 file(READ ${CASES}/fixtures/${CASE}.vbs values)
 file(READ ${PROGRAM} program)
-file(WRITE ${dir}/run.vbs "${common}\n${values}\n${program}\nExport \"${dir}/out/\"\nExport \"${dir}/out/\"\n")
-execute_process(COMMAND ${TVSCRIPT} ${dir}/run.vbs RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-file(GLOB written RELATIVE ${dir}/out ${dir}/out/*)
+file(WRITE ${dir}/run.vbs "${common}\n${values}\n${program}\n"
+    "Export \"${dir}/first/\"\nExport \"${dir}/out/\"\nExport \"${dir}/out/\"\n")
+
+# A written file's text with its time stamp (MSH-7) masked
+function(masked_text path var)
+    file(READ ${path} text)
+    string(REGEX REPLACE "^(MSH(\\|[^|\r\n]*)(\\|[^|\r\n]*)(\\|[^|\r\n]*)(\\|[^|\r\n]*)(\\|[^|\r\n]*)\\|)[0-9]*"
+        "\\1<TIMESTAMP>" text "${text}")
+    set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+foreach(attempt 1 2)
+    file(REMOVE_RECURSE ${dir}/first ${dir}/out)
+    file(MAKE_DIRECTORY ${dir}/first ${dir}/out)
+    execute_process(COMMAND ${TVSCRIPT} ${dir}/run.vbs RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    file(GLOB written RELATIVE ${dir}/out ${dir}/out/*)
+    file(GLOB first RELATIVE ${dir}/first ${dir}/first/*)
+    if(NOT first STREQUAL written)
+        message(FATAL_ERROR "the first run wrote '${first}', the later ones '${written}'")
+    endif()
+    set(same TRUE)
+    foreach(name IN LISTS written)
+        file(READ ${dir}/first/${name} one HEX)
+        file(READ ${dir}/out/${name} two HEX)
+        if(NOT one STREQUAL two)
+            masked_text(${dir}/first/${name} text1)
+            masked_text(${dir}/out/${name} text2)
+            if(attempt EQUAL 2 OR NOT text1 STREQUAL text2)
+                message(FATAL_ERROR "a second export of the same values wrote other bytes: ${dir}/first/${name} "
+                    "and ${dir}/out/${name}")
+            endif()
+            set(same FALSE)
+        endif()
+    endforeach()
+    if(same)
+        break()
+    endif()
+endforeach()
 
 set(expected ${CASES}/expected/${CASE})
 if(EXISTS ${expected}.error)
