@@ -1,6 +1,7 @@
+#include "app/Tdm.h"
+
 #include "../store/StoreFixture.h"
 #include "RecordedNotices.h"
-#include "app/Tdm.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,19 +202,36 @@ TEST_F(tdm_test, offsets_export_path_and_null_values)
     }
 }
 
-TEST_F(tdm_test, hooks_run_in_their_places)
+TEST_F(tdm_test, hooks_get_what_their_steps_need)
 {
+    // The server list and the export program are in place even when the store then fails.
+    QTemporaryDir broken;
+    QFile junk(QDir(broken.path()).filePath(store::kDefaultDatabaseName));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(16384, '\x5a'));
+    junk.close();
     QStringList calls;
+    {
+        Tdm tdm(broken.path(), m_notices, m_users);
+        tdm.hooks.writeDefaultServerList = [&](Tdm&) { calls << QStringLiteral("servers"); };
+        tdm.hooks.loadExportProgram = [&](Tdm&) { calls << QStringLiteral("export"); };
+        tdm.hooks.applyProxySettings = [&](Tdm&) { calls << QStringLiteral("proxy"); };
+        EXPECT_FALSE(tdm.DataModuleCreate());
+    }
+    EXPECT_EQ(calls, (QStringList{"servers", "export"}));
+
+    // The proxy settings are read from the stored configuration, null values already "NO-VALUE".
+    setConfig(QStringLiteral("PROXY.HOST"), QStringLiteral("proxy.example:3128"));
+    setConfig(QStringLiteral("PROXY.USER"), QVariant());
+    calls.clear();
     Tdm tdm(m_dir.path(), m_notices, m_users);
-    tdm.hooks.writeDefaultServerList = [&](Tdm& dm) {
-        calls << QStringLiteral("servers open=%1").arg(dm.ibDB.isOpen());
-    };
-    tdm.hooks.loadExportProgram = [&](Tdm& dm) { calls << QStringLiteral("export open=%1").arg(dm.ibDB.isOpen()); };
     tdm.hooks.applyProxySettings = [&](Tdm& dm) {
-        calls << QStringLiteral("proxy account=%1").arg(dm.Account.isEmpty() ? "unread" : "read");
+        calls << dm.GetConfig(QStringLiteral("PROXY.HOST")) << dm.GetConfig(QStringLiteral("PROXY.USER"));
     };
     ASSERT_TRUE(tdm.DataModuleCreate());
-    EXPECT_EQ(calls, (QStringList{"servers open=0", "export open=0", "proxy account=unread"}));
+    EXPECT_EQ(calls, (QStringList{"proxy.example:3128", "NO-VALUE"}));
+    // A hook this build does not fill is named in the log, and start-up goes on.
+    EXPECT_TRUE(tdm.startupLog().contains(QStringLiteral("server list: not part of this build")));
 }
 
 TEST_F(tdm_test, unusable_store_stops_with_a_notice_and_loses_nothing)

@@ -1,7 +1,8 @@
 // The report list on a real store: listings, the printed filter, searches, batch tabs and the
 // reference-laboratory switch.
-#include "intake/ChannelStore.h"
 #include "store/ReportList.h"
+
+#include "intake/ChannelStore.h"
 #include "support/IntakeFixture.h"
 
 using namespace tv;
@@ -30,6 +31,7 @@ protected:
         store({zeroBirth}, Channel::Normal, QDateTime(kDay, QTime(14, 35, 10, 480)));
         store({{7001, "VITD", QDateTime(kDay, QTime(8, 0))}}, Channel::Reference, QDateTime(kDay, QTime(10, 0, 0)));
         ASSERT_TRUE(m_db.executeProcedure("SET_PRINTED", {5001, "CBCD"}).ok);
+        ASSERT_TRUE(m_db.executeProcedure("SET_PRINTED_LC", {7001, "VITD"}).ok);
         m_list.setPickerDate(kDay);
     }
 
@@ -103,6 +105,44 @@ TEST_F(ReportListTest, ANonNumericSampleNumberIsRefusedWithoutSql)
     EXPECT_EQ(m_list.error(), store::ReportList::kLabIdNotice);
     EXPECT_FALSE(m_list.isOpen());
     EXPECT_EQ(count("EXTERNAL_REPORT"), 3);
+}
+
+TEST_F(ReportListTest, EveryListingFollowsTheChannelAndThePrintedFilter)
+{
+    ReportSpec other{7002, "B12", QDateTime(kDay, QTime(8, 30))};
+    other.name = "ZAMORA, LUIS";
+    store({other}, Channel::Reference, QDateTime(kDay, QTime(10, 0, 0)));
+    enum Listing { ByWorkDate, ByBatchDate, ByBatch };
+    const struct {
+        bool reference;
+        PrintedFilter filter;
+        Listing listing;
+        QStringList ids;
+    } cases[] = {
+        {false, PrintedFilter::All, ByBatchDate, {"5003", "5001", "5002"}},
+        {false, PrintedFilter::Printed, ByBatchDate, {"5001"}},
+        {false, PrintedFilter::NonPrinted, ByBatchDate, {"5003", "5002"}},
+        {false, PrintedFilter::Printed, ByWorkDate, {"5001"}},
+        {false, PrintedFilter::NonPrinted, ByWorkDate, {"5002"}},
+        {false, PrintedFilter::NonPrinted, ByBatch, {"5002"}},
+        {true, PrintedFilter::All, ByBatchDate, {"7001", "7002"}},
+        {true, PrintedFilter::Printed, ByBatchDate, {"7001"}},
+        {true, PrintedFilter::NonPrinted, ByWorkDate, {"7002"}},
+        {true, PrintedFilter::All, ByBatch, {"7001", "7002"}},
+        {true, PrintedFilter::Printed, ByBatch, {"7001"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "reference " << c.reference << ", filter " << int(c.filter) << ", listing " << int(c.listing));
+        if (m_list.referenceMode() != c.reference) ASSERT_TRUE(m_list.switchReferenceMode(kDay));
+        m_list.setPrintedFilter(c.filter);
+        const QDateTime batch(kDay, c.reference ? QTime(10, 0, 0) : QTime(9, 5, 3));
+        const bool listed = c.listing == ByWorkDate    ? m_list.ListByWorkDate(QDate(2026, 12, 10))
+                            : c.listing == ByBatchDate ? m_list.ListByBatchDate(kDay)
+                                                       : m_list.ListByBatch(batch);
+        ASSERT_TRUE(listed) << m_list.error().toStdString();
+        EXPECT_EQ(labIds(), c.ids);
+    }
 }
 
 TEST_F(ReportListTest, TheReferenceSwitchSwapsTablesAndBatches)

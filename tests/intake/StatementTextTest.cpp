@@ -118,24 +118,6 @@ TEST(copy_search, refresh_statements_follow_the_channel)
               QStringLiteral("UPDATE EXTERNAL_REPORT_LC SET PRINTED=NULL WHERE (LABID=5) and (GENERICCODE='CBC')"));
 }
 
-TEST(report_list_sql, listings_follow_channel_and_filter)
-{
-    EXPECT_EQ(store::listByWorkDateSql(Channel::Normal, store::PrintedFilter::All),
-              QStringLiteral("SELECT * FROM EXTERNAL_REPORT V WHERE (V.WDATE=?)  ORDER BY V.NAME"));
-    EXPECT_EQ(store::listByBatchDateSql(Channel::Reference, store::PrintedFilter::Printed),
-              QStringLiteral("SELECT * from EXTERNAL_REPORT_LC V WHERE (CAST(V.DBATCH AS DATE)=?)  and (PRINTED is "
-                             "not NULL)  ORDER BY V.NAME"));
-    EXPECT_EQ(store::listByBatchSql(Channel::Normal, store::PrintedFilter::NonPrinted),
-              QStringLiteral("SELECT * from EXTERNAL_REPORT V WHERE (V.DBATCH between ? and ?)  and (PRINTED is NULL) "
-                             " ORDER BY V.NAME"));
-    EXPECT_EQ(store::todayBatchesSql(Channel::Reference), QStringLiteral("SELECT * FROM GET_TODAY_BATCHS_LC(?)"));
-    EXPECT_EQ(store::searchByNameSql(Channel::Normal, "O'NE"),
-              QStringLiteral("SELECT * from EXTERNAL_REPORT V WHERE V.NAME LIKE 'O''NE%' ORDER BY V.WDATE DESC,V.NAME"));
-    EXPECT_EQ(store::searchByLabIdSql(Channel::Reference, " 42"),
-              QStringLiteral("SELECT * from EXTERNAL_REPORT_LC V WHERE V.LABID=42 ORDER BY V.NAME"));
-    EXPECT_EQ(store::searchByLabIdSql(Channel::Normal, "42; DELETE FROM CONFIG"), std::nullopt);
-}
-
 TEST(report_list_sql, channel_names_swap_every_object)
 {
     const store::ChannelNames& n = store::channelNames(Channel::Normal);
