@@ -14,7 +14,8 @@
 #define TV_ADDRESS_SANITIZER 1
 #endif
 #ifdef TV_ADDRESS_SANITIZER
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (GCC ships no header for it): its heap replaces the C library's.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif

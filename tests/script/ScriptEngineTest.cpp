@@ -141,6 +141,26 @@ TEST_F(Fixture, endless_loops_and_recursion_stop_with_an_error_and_the_engine_st
     EXPECT_EQ(engine.evaluate(QStringLiteral("y * 3"))->toLong(), 6);
 }
 
+TEST_F(Fixture, memory_past_the_limit_stops_the_run_with_error_7_and_kept_values_count_later)
+{
+    engine.setMemoryLimit(int64_t(32) << 20);
+    EXPECT_FALSE(
+        engine.executeStatement(QStringLiteral("On Error Resume Next\ns = \"0123456789\"\nDo\n s = s & s\nLoop")));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].number, 7);
+    EXPECT_TRUE(errors[0].description.startsWith(QStringLiteral("Out of memory")))
+        << errors[0].description.toStdString();
+
+    // Values left in globals by one call count against the next ones; freeing them gives room back.
+    ASSERT_TRUE(engine.executeStatement(QStringLiteral("s = Empty\nkeep1 = Space(6000000)")));
+    ASSERT_TRUE(engine.executeStatement(QStringLiteral("keep2 = Space(6000000)")));
+    EXPECT_FALSE(engine.executeStatement(QStringLiteral("keep3 = Space(6000000)")));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1].number, 7);
+    EXPECT_TRUE(engine.executeStatement(QStringLiteral("keep1 = Empty : keep2 = Empty\nkeep3 = Space(6000000)")));
+    EXPECT_EQ(engine.evaluate(QStringLiteral("Len(keep3)"))->toLong(), 6000000);
+}
+
 TEST_F(Fixture, hostile_texts_give_compile_errors)
 {
     const QStringList texts = {QString(100000, u'(') + QStringLiteral("1") + QString(100000, u')'),
