@@ -173,6 +173,8 @@ public:
             e.m_deadline = std::chrono::steady_clock::now() + e.m_timeout;
             e.m_memoryBase = heapInUse();
             e.m_memoryPending = 0;
+            if (e.m_memoryOrigin < 0) e.m_memoryOrigin = e.m_memoryBase;
+            e.m_memoryCarried = std::min(e.m_memoryCarried, std::max<int64_t>(0, e.m_memoryBase - e.m_memoryOrigin));
             e.m_errorPlace = {};
             char* here = static_cast<char*>(__builtin_frame_address(0));
             e.m_stackFloor = here - kStackBudget;
@@ -181,10 +183,14 @@ public:
     }
     ~HostCall()
     {
-        // What this call left in globals counts against the next ones.
-        if (m_engine.m_hostDepth == 1)
-            m_engine.m_memoryCarried =
-                std::max<int64_t>(0, m_engine.m_memoryCarried + heapInUse() - m_engine.m_memoryBase);
+        // What this call left in globals counts against the next ones. Memory the host frees
+        // between calls (pages printed and dropped) is not seen, so what is carried never exceeds
+        // the process's growth since the engine's first call.
+        if (m_engine.m_hostDepth == 1) {
+            const int64_t now = heapInUse();
+            m_engine.m_memoryCarried = std::clamp<int64_t>(m_engine.m_memoryCarried + now - m_engine.m_memoryBase, 0,
+                                                           std::max<int64_t>(0, now - m_engine.m_memoryOrigin));
+        }
         --m_engine.m_hostDepth;
         t_current = m_previous;
     }
@@ -237,6 +243,7 @@ void Interpreter::reset()
     clearErr();
     m_outputUsed = 0;
     m_memoryCarried = 0;
+    m_memoryOrigin = -1;
 }
 
 void Interpreter::setMemoryLimit(int64_t bytes)

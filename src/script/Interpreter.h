@@ -236,6 +236,7 @@ private:
     int64_t m_memoryPending = 0;
     int64_t m_memoryBase = 0;    ///< heap in use when the outermost host call began
     int64_t m_memoryCarried = 0; ///< growth kept by earlier host calls (values in globals)
+    int64_t m_memoryOrigin = -1; ///< heap in use at the first host call (-1: none yet)
     char* m_stackFloor = nullptr;
     int m_hostDepth = 0;
     Frame* m_currentFrame = nullptr;

@@ -161,6 +161,31 @@ TEST_F(Fixture, memory_past_the_limit_stops_the_run_with_error_7_and_kept_values
     EXPECT_EQ(engine.evaluate(QStringLiteral("Len(keep3)"))->toLong(), 6000000);
 }
 
+// A host object that keeps memory for the script, as the page printer keeps drawn pages.
+enum HoardMember { kHold };
+const ClassInfo kHoardInfo("Hoard", {{"Hold", kHold, 0, 0}});
+class Hoard : public NativeObject {
+public:
+    Hoard() : NativeObject(kHoardInfo) {}
+    Variant invoke(Context&, int, Invoke, std::span<Variant>) override
+    {
+        kept.assign(size_t(20) << 20, 'x');
+        return {};
+    }
+    std::vector<char> kept;
+};
+
+TEST(script_engine, memory_the_host_frees_between_calls_is_not_held_against_the_script)
+{
+    ScriptEngine engine;
+    engine.setMemoryLimit(int64_t(32) << 20);
+    auto* hoard = new Hoard;
+    engine.addObject(QStringLiteral("Hoard"), Ref<ScriptObject>(hoard), false);
+    ASSERT_TRUE(engine.executeStatement(QStringLiteral("Hoard.Hold")));
+    std::vector<char>().swap(hoard->kept);
+    EXPECT_TRUE(engine.executeStatement(QStringLiteral("x = Space(8000000)")));
+}
+
 TEST_F(Fixture, hostile_texts_give_compile_errors)
 {
     const QStringList texts = {QString(100000, u'(') + QStringLiteral("1") + QString(100000, u')'),
