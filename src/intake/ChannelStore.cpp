@@ -1,5 +1,6 @@
 #include "intake/ChannelStore.h"
 
+#include "remote/Interrupt.h"
 #include "store/InTransaction.h"
 
 namespace tv::intake {
@@ -31,6 +32,11 @@ StoreOutcome storeChannelRows(store::Connection& db, store::Channel channel, con
     const ReportColumns columns(rows, names.carriesHl7);
     const bool ok = store::inTransaction(db, &outcome.error, [&](QString* error) {
         for (int row = 0; row < rows.rows.size(); ++row) {
+            // A stop asked for while a large answer is stored takes the whole channel back.
+            if (remote::processInterrupt().load()) {
+                *error = QStringLiteral("interrupted");
+                return false;
+            }
             if (!storeReport(db, names, columns.read(row, batch), error))
                 return false;
             ++stored;

@@ -1,6 +1,7 @@
 // Downloads against a scripted laboratory and a real store: two channels as two batches, the
 // since-last window, re-releases, and failures that must not lose or half-store a channel.
 #include "intake/ChannelStore.h"
+#include "remote/Interrupt.h"
 #include "support/IntakeFixture.h"
 
 using namespace tv;
@@ -140,6 +141,17 @@ TEST_F(ResultDownloadTest, AStoreFailurePartWayKeepsNothingOfTheChannel)
     EXPECT_EQ(count("EXTERNAL_REPORT"), 0);
     EXPECT_EQ(run.reference.stored, 1);
     EXPECT_EQ(count("EXTERNAL_REPORT_LC"), 1);
+}
+
+TEST_F(ResultDownloadTest, AStopAskedForWhileTheAnswerIsStoredTakesTheWholeChannelBack)
+{
+    const remote::Rowset rows = reportRowset({{5001, "CBCD", kRelease1}, {5002, "CMP14", kRelease2}}, false);
+    remote::processInterrupt() = true;
+    const StoreOutcome outcome = storeChannelRows(m_db, store::Channel::Normal, rows, m_now);
+    remote::processInterrupt() = false;
+    EXPECT_EQ(outcome.error, "interrupted");
+    EXPECT_EQ(outcome.stored, 0);
+    EXPECT_EQ(count("EXTERNAL_REPORT"), 0);
 }
 
 TEST_F(ResultDownloadTest, ReportsOfAnotherAccountAndMissingValues)
