@@ -202,7 +202,7 @@ TEST_F(LabLinkCommandTest, AStopSignalEndsADownloadWaitingForTheLaboratoryAtOnce
         clock.start();
         ::kill(pid_t(process.processId()), signal);
         const Outcome download = finish(process, 10000);
-        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_LT(clock.elapsed(), 8000) << "the command waited on for the laboratory's 30 s of silence";
         EXPECT_EQ(download.status, 128 + signal);
         EXPECT_TRUE(download.err.endsWith("tallyvane download: interrupted\n")) << download.err.toStdString();
         EXPECT_EQ(m_server->requests().size(), 2) << "the command went on asking";

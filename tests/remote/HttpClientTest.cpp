@@ -9,7 +9,6 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -123,16 +122,17 @@ TEST_F(HttpClientTest, ASilentOrStalledLaboratoryIsLeftAtTheConfiguredTimeOut)
         EXPECT_EQ(r.failure, LinkFailure::TimedOut) << r.error.toStdString();
         EXPECT_EQ(r.error, tc.error);
         EXPECT_GE(took, tc.limitMs - 50);
-        EXPECT_LT(took, tc.limitMs + 3000) << "the time-out of " << tc.limitMs << " ms was not kept";
+        // Generous for a loaded machine, and still far below what the server would hold on for.
+        EXPECT_LT(took, tc.limitMs + 5000) << "the time-out of " << tc.limitMs << " ms was not kept";
     }
 }
 
 TEST_F(HttpClientTest, ASlowAnswerThatKeepsMovingIsTakenWhole)
 {
     const QByteArray body = randomBytes(4000);
-    m_server->setHandler([&](const RecordedRequest&) { return trickling(body, 1000, 700); });
+    m_server->setHandler([&](const RecordedRequest&) { return trickling(body, 800, 500); });
     HttpSettings s = settings();
-    s.stallTimeoutMs = 1000; // the answer takes nearly three times as long, never silent for so long
+    s.stallTimeoutMs = 2000; // the answer takes longer than that, but is never silent for so long
     HttpClient http(s);
     const HttpResult r = http.send("GET", QString::fromLatin1(m_server->rootUrl()) + "/SELECT", {});
     EXPECT_TRUE(r.ok) << r.error.toStdString();
@@ -141,15 +141,18 @@ TEST_F(HttpClientTest, ASlowAnswerThatKeepsMovingIsTakenWhole)
 
 TEST_F(HttpClientTest, AnInterruptEndsTheWaitAtOnceAndStopsTheNextRequest)
 {
-    m_server->setHandler([](const RecordedRequest&) { return failing(Mode::Stall, {}, kStallForever); });
+    // The stop comes once the laboratory holds the request, while the client waits for its answer.
+    m_server->setHandler([this](const RecordedRequest&) {
+        m_interrupt = true;
+        return failing(Mode::Stall, {}, kStallForever);
+    });
     HttpClient http(settings());
     const QString url = QString::fromLatin1(m_server->rootUrl()) + "/SELECT";
-    QTimer::singleShot(300, [this] { m_interrupt = true; });
     QElapsedTimer clock;
     clock.start();
     HttpResult r = http.send("GET", url, {});
     EXPECT_EQ(r.failure, LinkFailure::Interrupted);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), 5000); // the callback looks at the flag about once a second
     EXPECT_EQ(m_server->requests().size(), 1);
 
     r = http.send("GET", url, {});

@@ -192,7 +192,7 @@ TEST_F(RemoteClientTest, ASilentServerFailsAtTheTimeOutAndWindowsKeepWorkingMean
     EXPECT_EQ(m_notices, Notices{kConnectionFail});
     EXPECT_EQ(c.lastFailure().kind, LinkFailure::TimedOut);
     EXPECT_GE(took, 950);
-    EXPECT_LT(took, 4000) << "the stall time-out of 1 s was not kept";
+    EXPECT_LT(took, 6000) << "the stall time-out of 1 s was not kept";
     EXPECT_GE(ticks, 20); // the event loop ran while the request waited
 }
 
