@@ -35,7 +35,7 @@ QString ServerDirectory::pickServer()
         server = probeServerCandidates();
     }
     if (server.isEmpty() && m_probeFailure != LinkFailure::Interrupted)
-        m_notice(QStringLiteral("Check your Internet conecction"), QStringLiteral("Conecction Error"));
+        m_notice(QStringLiteral("Check your Internet connection"), QStringLiteral("Connection Error"));
     return server;
 }
 

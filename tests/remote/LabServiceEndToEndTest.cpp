@@ -91,5 +91,5 @@ TEST_F(LabServiceEndToEndTest, RefusedStatementsAndCredentialsFail)
     RemoteClient& wrong = labClient("not the password");
     wrong.remoteQuery("SELECT ACCOUNT FROM LABACCOUNTS", true);
     EXPECT_FALSE(wrong.gotData());
-    EXPECT_EQ(m_notices.value(0).first, "Check your Internet conecction");
+    EXPECT_EQ(m_notices.value(0).first, "Check your Internet connection");
 }

@@ -247,7 +247,7 @@ TEST_P(RemoteAuthTest, CredentialsGoOutOnlyAfterTheChallenge)
     m_notices.clear();
     client([](RemoteConfig& config) { config.http.password = "wrong"; }).remoteQuery("SELECT 1", false);
     EXPECT_FALSE(m_client->gotData());
-    EXPECT_EQ(m_notices.value(0).first, "Check your Internet conecction");
+    EXPECT_EQ(m_notices.value(0).first, "Check your Internet connection");
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, RemoteAuthTest, ::testing::Values(AuthScheme::Basic, AuthScheme::Digest));

@@ -130,7 +130,7 @@ TEST_F(ServerDirectoryTest, ListEdgeCases)
         EXPECT_EQ(dir.pickServer(), fill({tc.picked}).value(0));
         QList<QByteArray> probed = tc.probed;
         if (tc.picked.isEmpty()) {
-            EXPECT_EQ(m_notices, (Notices{{"Check your Internet conecction", "Conecction Error"}}));
+            EXPECT_EQ(m_notices, (Notices{{"Check your Internet connection", "Connection Error"}}));
         } else {
             EXPECT_TRUE(m_notices.isEmpty());
         }
@@ -152,7 +152,7 @@ TEST_F(ServerDirectoryTest, DefaultListIsWrittenOnlyWhenMissing)
                                 "\r\nmain=" + m_dead.toLatin1() + "/backup\r\nnode=http://maker.invalid\r\n"
                                 "WEB.SERVICE=/orvalis/qtx80z.dll\r\n";
     EXPECT_EQ(readFile(listPath()), expected);
-    EXPECT_EQ(m_notices, (Notices{{"Check your Internet conecction", "Conecction Error"},
+    EXPECT_EQ(m_notices, (Notices{{"Check your Internet connection", "Connection Error"},
                                   {"Server unreachable", "Check Internet Connection"}}));
     EXPECT_FALSE(c.gotData());
     EXPECT_TRUE(c.lastServer().isEmpty());
@@ -174,5 +174,5 @@ TEST_F(ServerDirectoryTest, AFailedPassOverTheCustomersListIsNotRepeated)
     EXPECT_EQ(probedPaths(), QList<QByteArray>{"/s/ack"});
     // The dead server was the last one probed: its failure is the one kept.
     EXPECT_EQ(dir.probeFailure(), LinkFailure::Network);
-    EXPECT_EQ(m_notices, (Notices{{"Check your Internet conecction", "Conecction Error"}}));
+    EXPECT_EQ(m_notices, (Notices{{"Check your Internet connection", "Connection Error"}}));
 }
