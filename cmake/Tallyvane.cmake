@@ -18,15 +18,30 @@ function(tv_add_test)
 endfunction()
 
 # tv_add_fuzz(NAME name SOURCES a.cpp LIBS lib1 [SEEDS dir...])
-# With TV_FUZZ: a libFuzzer binary. Otherwise: the same entry point linked with a replay
+# With TV_FUZZ: a libFuzzer binary, and a test (label "fuzz") that starts from fuzz/corpus/<name>/
+# and the SEEDS folders and fuzzes for TV_FUZZ_SECONDS; new inputs go to the build folder, a
+# crashing one is kept there as crash-*. Otherwise: the same entry point linked with a replay
 # main that runs every file of fuzz/corpus/<name>/ and of the SEEDS folders (test inputs that
 # double as seeds, so they are not copied) once, registered as a test.
+set(TV_FUZZ_SECONDS 25 CACHE STRING "How long the fuzz tests of a TV_FUZZ build fuzz each target")
 function(tv_add_fuzz)
     cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;SEEDS" ${ARGN})
     if(TV_FUZZ)
         add_executable(fuzz_${F_NAME} ${F_SOURCES})
         target_link_libraries(fuzz_${F_NAME} PRIVATE ${F_LIBS})
         target_link_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer)
+        set(work ${PROJECT_BINARY_DIR}/fuzz-work/${F_NAME})
+        file(MAKE_DIRECTORY ${work}/corpus)
+        add_test(NAME fuzz_run_${F_NAME}
+            COMMAND fuzz_${F_NAME} -max_total_time=${TV_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+                -print_final_stats=1 -artifact_prefix=${work}/
+                ${work}/corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${F_NAME} ${F_SEEDS})
+        math(EXPR limit "${TV_FUZZ_SECONDS} + 120")
+        set_tests_properties(fuzz_run_${F_NAME} PROPERTIES LABELS fuzz TIMEOUT ${limit})
+        if(NOT TARGET fuzz_all)
+            add_custom_target(fuzz_all)
+        endif()
+        add_dependencies(fuzz_all fuzz_${F_NAME})
     else()
         add_executable(fuzz_${F_NAME} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
         target_link_libraries(fuzz_${F_NAME} PRIVATE ${F_LIBS})

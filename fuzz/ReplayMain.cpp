@@ -15,6 +15,11 @@ int main(int argc, char** argv)
     int files = 0;
     for (int i = 1; i < argc; ++i) {
         std::vector<fs::path> paths;
+        if (!fs::exists(argv[i])) {
+            // A corpus that is not where the test says would make the replay pass on nothing.
+            std::fprintf(stderr, "%s does not exist\n", argv[i]);
+            return 1;
+        }
         if (fs::is_directory(argv[i])) {
             for (const auto& entry : fs::recursive_directory_iterator(argv[i]))
                 if (entry.is_regular_file())
@@ -30,5 +35,5 @@ int main(int argc, char** argv)
         }
     }
     std::printf("replayed %d inputs\n", files);
-    return 0;
+    return files > 0 ? 0 : 1;
 }

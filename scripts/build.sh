@@ -8,4 +8,5 @@ build=${1:-$root/build}
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 shift || true
 cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# TV_BUILD_TARGET builds one target (and what it needs) instead of everything.
+cmake --build "$build" -j "$(nproc)" ${TV_BUILD_TARGET:+--target "$TV_BUILD_TARGET"}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test; then builds the layers that need no window with
-# AddressSanitizer + UndefinedBehaviorSanitizer and runs their tests again.
+# AddressSanitizer + UndefinedBehaviorSanitizer and runs their tests again; then builds the fuzz
+# targets with clang, replays their corpora and fuzzes each one for a short while.
 # A skipped test fails the run: on a machine set up by install-deps.sh every test can run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,3 +35,9 @@ if [ "${TV_SKIP_SANITIZE:-0}" != 1 ]; then
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest_all "$root/build-asan" -L core
 fi
 
+if [ "${TV_SKIP_FUZZ:-0}" != 1 ]; then
+    TV_BUILD_TARGET=fuzz_all bash "$root/scripts/build.sh" "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTV_FUZZ=ON -DTV_TESTS=OFF -DTV_GUI=OFF \
+        -DTV_BENCH=OFF
+    ctest_all "$root/build-fuzz" -L fuzz
+fi

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -33,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine.setOutputLimit(1 << 20);
     engine.addObject(QStringLiteral("WScript"), tv::script::Ref<tv::script::ScriptObject>(new Sink), false);
     engine.addCode(text);
-    engine.executeStatement(QStringLiteral("x = 1"));
+    // Whatever the input did (ran out of time, raised, filled the output), the next call works.
+    const std::optional<tv::script::Variant> probe = engine.evaluate(QStringLiteral("6 * 7"));
+    if (!probe || probe->toDouble() != 42) std::abort();
     return 0;
 }
