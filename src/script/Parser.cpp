@@ -770,6 +770,8 @@ std::unique_ptr<Procedure> Parser::parseProcedure(bool isPublic, bool isDefault,
         proc->localConst.push_back(false);
     }
     // No statement end needed: "Function rf(v, n) rf = Right(v, n): End Function" is common.
+    // A typed header ("Function f() As String") is Visual Basic, not VBScript.
+    if (isKeyword("as")) fail(1025);
     const int savedDo = m_doDepth, savedFor = m_forDepth;
     m_doDepth = m_forDepth = 0;
     parseBlock(proc->body);
