@@ -2,10 +2,13 @@
 
 #include "app/StoreNotice.h"
 #include "app/StrU.h"
+#include "remote/Interrupt.h"
 #include "store/LocalDatabase.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 namespace tv::cli {
 
@@ -29,11 +32,20 @@ bool openExistingStore(CommandContext& context, store::Connection& connection)
                     << " (run init first)" << Qt::endl;
         return false;
     }
-    const store::OpenOutcome opened = store::openDatabase(connection, context.appFolder);
+    store::OpenOutcome opened = store::openDatabase(connection, context.appFolder);
+    if (!opened.ok && opened.failure == store::StoreFailure::InUse && context.waitSeconds > 0) {
+        context.err << "tallyvane: the store is in use by another program; waiting up to " << context.waitSeconds
+                    << " seconds" << Qt::endl;
+        for (QDeadlineTimer deadline(std::chrono::seconds(context.waitSeconds));
+             !opened.ok && opened.failure == store::StoreFailure::InUse && !deadline.hasExpired() &&
+             !remote::processInterrupt();) {
+            QThread::msleep(250);
+            opened = store::openDatabase(connection, context.appFolder);
+        }
+    }
     if (!opened.ok) {
         const app::Notice notice = app::storeFailureNotice(opened, QStringLiteral("opened"), opened.location);
-        context.err << "tallyvane: " << notice.instruction << ": " << app::stripLineBreaks(notice.content)
-                    << Qt::endl;
+        context.err << "tallyvane: " << notice.instruction << ": " << app::stripLineBreaks(notice.content) << Qt::endl;
         return false;
     }
     return true;

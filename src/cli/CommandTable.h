@@ -27,7 +27,8 @@ struct CommandContext {
     QStringList args;  ///< the words after the command's name
     QTextStream& out;
     QTextStream& err;
-    bool quiet = false; ///< --quiet: `out` discards everything; only errors are shown
+    bool quiet = false;  ///< --quiet: `out` discards everything; only errors are shown
+    int waitSeconds = 0; ///< --wait: how long to wait for a store another program holds alone
 };
 
 struct Command {

@@ -1,6 +1,7 @@
 // init: creates or opens the installation, runs the start-up and prints what it did and what is
 // left to do before the first download.
 #include "cli/CliSession.h"
+#include "store/LocalDatabase.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -85,6 +86,11 @@ int runInit(CommandContext& context)
         context.err << "tallyvane init: the folder " << QDir::toNativeSeparators(context.appFolder)
                     << " cannot be created" << Qt::endl;
         return kExitFailed;
+    }
+    // A store another program holds alone: wait for it first when asked (--wait).
+    if (context.waitSeconds > 0 && QFileInfo::exists(store::databaseLocation(context.appFolder))) {
+        store::Connection probe;
+        if (!openExistingStore(context, probe)) return kExitFailed;
     }
     PrintedNotices notices(context.out);
     app::UserStore users;

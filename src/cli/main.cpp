@@ -2,6 +2,7 @@
 // by --app-folder DIR, else the TALLYVANE_HOME variable, else the per-user data folder
 // ($XDG_DATA_HOME/tallyvane, ~/.local/share/tallyvane when that variable is unset).
 #include "cli/CommandTable.h"
+#include "cli/SharedEngine.h"
 #include "cli/SystemPrinters.h"
 #include "remote/Interrupt.h"
 
@@ -71,6 +72,8 @@ void printGeneralHelp(QTextStream& stream)
               "                the installation folder; without it TALLYVANE_HOME, else\n"
               "                $XDG_DATA_HOME/tallyvane (~/.local/share/tallyvane)\n"
               "  --quiet, -q   print errors only (standard output stays empty)\n"
+              "  --wait SECONDS  when another program holds the store alone (the windowed program),\n"
+              "                wait up to SECONDS for it instead of failing at once\n"
               "  --help, -h    this text\n"
               "  --version     the program's version\n\n"
            << "First use: tallyvane init --account N --customer NAME --days D, then\n"
@@ -93,6 +96,7 @@ void printCommandHelp(QTextStream& stream, const Command& command)
 struct GlobalOptions {
     QString folder;
     bool quiet = false;
+    int waitSeconds = 0;
     QStringList rest; ///< the command's name and its words
 };
 
@@ -114,6 +118,16 @@ std::optional<int> readGlobalOptions(QStringList args, GlobalOptions& options, Q
             }
         } else if (option == QLatin1String("--quiet") || option == QLatin1String("-q")) {
             options.quiet = true;
+        } else if (option == QLatin1String("--wait") || option.startsWith(QLatin1String("--wait="))) {
+            const bool joined = option.contains(QLatin1Char('='));
+            const QString value = joined ? option.section(QLatin1Char('='), 1) : args.value(0);
+            if (!joined && !args.isEmpty()) args.removeFirst();
+            bool number = false;
+            options.waitSeconds = value.toInt(&number);
+            if (!number || options.waitSeconds < 0) {
+                err << "tallyvane: --wait needs a number of seconds, not \"" << value << "\"" << Qt::endl;
+                return kExitUsage;
+            }
         } else if (option == QLatin1String("--version") || option == QLatin1String("-V")) {
             out << "tallyvane " << TV_VERSION << Qt::endl;
             return kExitDone;
@@ -146,6 +160,9 @@ int main(int argc, char** argv)
             QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
+    // Before anything touches a store. Without it the engine keeps its default mode, in which one
+    // program at a time opens a store: still safe, and said plainly when it happens.
+    shareEmbeddedEngine();
     const std::unique_ptr<QGuiApplication> app = makeApplication(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -190,7 +207,8 @@ int main(int argc, char** argv)
         out.setDevice(&discard);
     }
     if (options.folder.isEmpty()) options.folder = defaultAppFolder();
-    CommandContext context{QDir(options.folder).absolutePath() + QLatin1Char('/'), words, out, err, options.quiet};
+    CommandContext context{
+        QDir(options.folder).absolutePath() + QLatin1Char('/'), words, out, err, options.quiet, options.waitSeconds};
     const int status = command->run(context);
     if (const int signal = stopSignal) {
         err << "tallyvane " << command->name << ": interrupted" << Qt::endl;

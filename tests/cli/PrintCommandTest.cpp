@@ -327,3 +327,35 @@ TEST_F(PrintCommandTest, render_draws_a_stored_report_as_the_program_does)
     EXPECT_EQ(tallyvane({"render", "--labid", "555"}).status, 2);
     EXPECT_EQ(tallyvane({"render", "--labid", "555", "--code", "TSH", "--report", "x.vbs"}).status, 2);
 }
+
+TEST_F(PrintCommandTest, list_fits_a_terminal_and_keeps_whole_lines_for_a_pipe)
+{
+    const QStringList args{"--app-folder", m_dir.path(), "list", "--download-date", kDay};
+    const Outcome piped = tallyvane(args.mid(2));
+    ASSERT_EQ(piped.status, 0) << piped.err.toStdString();
+    EXPECT_TRUE(piped.out.contains("WASHINGTON REED, JAMES EARL")) << piped.out.toStdString();
+    int longest = 0;
+    for (const QString& line : piped.out.split('\n'))
+        longest = std::max(longest, int(line.size()));
+    ASSERT_GT(longest, 80);
+
+    // The same list on a terminal of 80 columns: script(1) gives the command one.
+    QStringList quoted{qEnvironmentVariable("TV_BINARY_DIR") + "/src/cli/tallyvane"};
+    quoted += args;
+    for (QString& word : quoted)
+        word = "'" + word.replace("'", "'\\''") + "'";
+    QProcess terminal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("COLUMNS", "80");
+    env.insert("TALLYVANE_NOW", kNow);
+    env.insert("XDG_CONFIG_HOME", m_home.path());
+    terminal.setProcessEnvironment(env);
+    terminal.start("script", {"-qec", quoted.join(' '), "/dev/null"});
+    ASSERT_TRUE(terminal.waitForFinished(60000));
+    ASSERT_EQ(terminal.exitCode(), 0);
+    const QString shown = QString::fromUtf8(terminal.readAllStandardOutput()).remove('\r');
+    EXPECT_TRUE(shown.contains("3 reports\n")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("~")) << shown.toStdString(); // a cut cell says so
+    for (const QString& line : shown.split('\n'))
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+}

@@ -85,7 +85,8 @@ TEST_F(tallyvane_command_test, wrong_use_and_missing_installation)
     }
 }
 
-// The embedded engine lets one program at a time open a store file.
+// A program that holds the store alone (an engine in its default mode, as this test's own
+// connection) is said plainly, and waited for when asked.
 TEST_F(tallyvane_command_test, store_in_use_is_said_plainly)
 {
     ASSERT_EQ(inFolder({"init"}).status, 0);
@@ -101,6 +102,13 @@ TEST_F(tallyvane_command_test, store_in_use_is_said_plainly)
     EXPECT_EQ(init.status, 1);
     EXPECT_TRUE(init.out.contains(QLatin1String("notice: The local store is in use - "))) << init.out.toStdString();
     EXPECT_TRUE(init.err.contains(QLatin1String("start-up stopped: The local store is in use")));
+
+    // --wait SECONDS waits for the store, then says why it gave up.
+    const Outcome gaveUp = run({"--app-folder", m_dir.path(), "--wait", "1", "config", "get", "USER.ACCOUNT"});
+    EXPECT_EQ(gaveUp.status, 1);
+    EXPECT_TRUE(gaveUp.err.startsWith("tallyvane: the store is in use by another program; waiting up to 1 seconds\n"
+                                      "tallyvane: The local store is in use"))
+        << gaveUp.err.toStdString();
 }
 
 // The commands' names, as the general help lists them.
@@ -213,6 +221,7 @@ TEST_F(tallyvane_command_test, wrong_use_is_exit_status_2_in_every_command)
         {{"--app-folder=", "list"}, "--app-folder needs a folder"},
         {{"--app-folder"}, "--app-folder needs a folder"},
         {{"--colour", "list"}, "unknown option --colour"},
+        {{"--wait", "soon", "list"}, "--wait needs a number of seconds"},
     };
     for (const auto& c : global) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

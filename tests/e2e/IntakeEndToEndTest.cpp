@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSysInfo>
 
 using namespace tv::e2e;
@@ -232,6 +233,34 @@ TEST_F(IntakeEndToEndTest, ScriptsReadEveryListAsCsvOrJsonAndListABatchAsShown)
     const CommandRun unknown = tallyvane({"messages", "--read", "999999"});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_TRUE(unknown.err.contains("there is no stored message 999999")) << unknown.err.toStdString();
+}
+
+// Several programs on one store: lists run while a download writes, and see its batch whole or not at all.
+TEST_F(IntakeEndToEndTest, ListsRunWhileADownloadStores)
+{
+    const QString app = makeInstallation("shared", 1001);
+    QProcess download;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TALLYVANE_NOW", kLabNow);
+    download.setProcessEnvironment(env);
+    download.start(QStringLiteral(TV_CLIENT_BINARY), {"--app-folder", app, "download", "--since-last"});
+    ASSERT_TRUE(download.waitForStarted());
+    int during = 0;
+    QSet<int> counts;
+    // waitForFinished(0) lets the process object notice the end without an event loop.
+    while (!download.waitForFinished(0) && download.state() != QProcess::NotRunning) {
+        const CommandRun list = run(app, {"list", "--format", "csv"});
+        ASSERT_EQ(list.status, 0) << list.err.toStdString();
+        counts.insert(int(list.out.count("\r\n")) - 1);
+        if (!download.waitForFinished(0) && download.state() != QProcess::NotRunning) ++during;
+    }
+    ASSERT_EQ(download.exitCode(), 0) << download.readAllStandardError().toStdString();
+    EXPECT_GT(during, 0) << "no list ran while the download did";
+    const int stored = local("SELECT COUNT(*) FROM EXTERNAL_REPORT", app).value(0).toInt();
+    EXPECT_GT(stored, 0);
+    // One transaction per channel: a list saw none of the batch or all of it.
+    for (const int count : counts)
+        EXPECT_TRUE(count == 0 || count == stored) << count << " of " << stored;
 }
 
 TEST_F(IntakeEndToEndTest, AnAccountOnHoldIsToldAndGoesOn)
