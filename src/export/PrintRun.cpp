@@ -6,6 +6,7 @@
 #include "render/ReportRenderer.h"
 #include "store/ConfigStore.h"
 #include "store/ReportChannel.h"
+#include "store/ReportList.h"
 #include "text/Cp1252.h"
 
 #include <QDir>
@@ -27,6 +28,12 @@ int findRow(const store::Rows& rows, int labId, const QString& code)
         if (rows.value(row, u"LABID").toInt() == labId && text(rows, row, u"GENERICCODE") == code) return row;
     }
     return -1;
+}
+
+store::ReportProgram programOf(store::Connection& db, const store::Rows& rows, int row, bool referenceMode)
+{
+    return store::readReportProgram(db, store::channelFor(referenceMode), rows.value(row, u"LABID").toInt(),
+                                    text(rows, row, u"GENERICCODE"));
 }
 
 QByteArray crLfLines(const QString& text)
@@ -77,8 +84,9 @@ QString PrintRun::runRow(const store::Rows& rows, int row, const PrintRunOptions
 {
     const bool printed = !rows.value(row, u"PRINTED").isNull();
     m_outlet.reportStarting(rows.value(row, u"LABID").toInt(), text(rows, row, u"GENERICCODE"));
-    if (!m_renderer.rowChanged({text(rows, row, u"REP_CODE"), printed}))
-        return QStringLiteral("The report could not be rendered.");
+    const store::ReportProgram program = programOf(m_db, rows, row, false);
+    if (!program.ok) return program.message;
+    if (!m_renderer.rowChanged({program.code, printed})) return QStringLiteral("The report could not be rendered.");
     if (options.exportResults &&
         !m_renderer.runExportStatement(QStringLiteral("Export \"%1\"").arg(options.exportPath)))
         return QStringLiteral("The HL7 export failed.");
@@ -99,8 +107,9 @@ QString PrintRun::runRow(const store::Rows& rows, int row, const PrintRunOptions
 QString PrintRun::referenceRow(const store::Rows& rows, int row, const PrintRunOptions& options, int& count)
 {
     m_outlet.reportStarting(rows.value(row, u"LABID").toInt(), text(rows, row, u"GENERICCODE"));
-    if (!m_renderer.renderReferenceReport(text(rows, row, u"REP_CODE")))
-        return QStringLiteral("The report could not be rendered.");
+    const store::ReportProgram program = programOf(m_db, rows, row, true);
+    if (!program.ok) return program.message;
+    if (!m_renderer.renderReferenceReport(program.code)) return QStringLiteral("The report could not be rendered.");
     if (const QString error = setPrinted(rows, row, true); !error.isEmpty()) return error;
     ++count;
     if (options.exportResults) {
@@ -108,8 +117,7 @@ QString PrintRun::referenceRow(const store::Rows& rows, int row, const PrintRunO
         if (!QDir().mkpath(folder)) return QStringLiteral("%1: cannot create the folder").arg(folder);
         const QString name =
             QStringLiteral("PAT_%1_%2.HL7").arg(rows.value(row, u"LABID").toInt()).arg(text(rows, row, u"GENERICCODE"));
-        if (const QString error = writeFileWhole(QDir(folder).filePath(name), crLfLines(text(rows, row, u"HL7")));
-            !error.isEmpty())
+        if (const QString error = writeFileWhole(QDir(folder).filePath(name), crLfLines(program.hl7)); !error.isEmpty())
             return error;
     }
     m_renderer.pagePrinter().setTitle(text(rows, row, u"NAME") + QStringLiteral(" / ") +
@@ -146,8 +154,10 @@ QString PrintRun::exportFiles(const store::Rows& rows, int row, const PrintRunOp
 {
     const ReportKey key{rows.value(row, u"LABID").toInt(), text(rows, row, u"EXLABID"),
                         text(rows, row, u"GENERICCODE")};
+    const store::ReportProgram program = programOf(m_db, rows, row, false);
+    if (!program.ok) return program.message;
     return exportReportFiles(readReportFileFolders(options.appFolder), m_renderer.pagePrinter().document(), key,
-                             reportValueText(options.extraFieldsInit, text(rows, row, u"REP_CODE")));
+                             reportValueText(options.extraFieldsInit, program.code));
 }
 
 QString PrintRun::setPrinted(const store::Rows& rows, int row, bool referenceMode)

@@ -2,6 +2,27 @@
 
 namespace tv::store {
 
+ReportProgram readReportProgram(Connection& db, Channel channel, int labId, const QString& genericCode)
+{
+    ReportProgram program;
+    const QueryResult found = db.select(reportProgramSql(channel), {labId, genericCode});
+    if (!found.ok) {
+        static_cast<StoreResult&>(program) = found;
+        return program;
+    }
+    if (found.rows.rows.size() != 1) {
+        // No guess between two stored programs of one key: either could be the wrong patient's.
+        const QString what = found.rows.rows.isEmpty() ? QStringLiteral("is no longer stored")
+                                                       : QStringLiteral("is stored more than once");
+        static_cast<StoreResult&>(program) =
+            StoreResult::fail(QStringLiteral("The report %1 %2 %3.").arg(labId).arg(genericCode, what));
+        return program;
+    }
+    program.code = found.rows.value(0, u"REP_CODE").toString();
+    program.hl7 = found.rows.value(0, u"HL7").toString();
+    return program;
+}
+
 const QString ReportList::kLabIdNotice = QStringLiteral("Search LabID needs a whole number");
 
 bool ReportList::open(const QString& sql, const QList<QVariant>& values)
@@ -77,8 +98,7 @@ bool ReportList::searchByName(const QString& typed)
 
 bool ReportList::chooseTab(int index)
 {
-    if (index < 0 || index >= m_tabs.size())
-        return false;
+    if (index < 0 || index >= m_tabs.size()) return false;
     const std::optional<QDateTime> moment = batchMomentFromTab(m_pickerDate, m_tabs.at(index));
     return moment ? ListByBatch(*moment) : ListByBatchDate(m_pickerDate);
 }

@@ -1,6 +1,7 @@
 // The report list: the one list of stored reports shown at a time (by working date, download
 // date, batch, or a search), the batch tabs of the picked day, and the reference-laboratory
-// mode that swaps every table and procedure for its twin. Rows are loaded whole on each listing.
+// mode that swaps every table and procedure for its twin. A listing loads the reports' headers only;
+// a report's program is read by its key when it is shown, printed or exported.
 #pragma once
 
 #include "store/Connection.h"
@@ -10,6 +11,15 @@
 
 namespace tv::store {
 
+/// A report's stored program, and its HL7 text on the reference channel.
+struct ReportProgram : StoreResult {
+    QString code; ///< REP_CODE
+    QString hl7;  ///< HL7; empty on the normal channel
+};
+
+/// The program of the one report LABID `labId`, GENERICCODE `genericCode` of `channel`; fails (with
+/// a message naming the report) when no such report is stored.
+ReportProgram readReportProgram(Connection& db, Channel channel, int labId, const QString& genericCode);
 
 class ReportList {
 public:
@@ -37,7 +47,13 @@ public:
     /// Flips the mode and lists today's downloads of the new channel.
     bool switchReferenceMode(const QDate& today);
 
-    /// The table's columns followed by AGEY and bdate2.
+    /// The program of a report of the list's channel.
+    ReportProgram program(int labId, const QString& genericCode) const
+    {
+        return readReportProgram(m_db, channel(), labId, genericCode);
+    }
+
+    /// The table's header columns (no REP_CODE, no HL7) followed by AGEY and bdate2.
     const Rows& rows() const { return m_rows; }
     const QStringList& tabs() const { return m_tabs; }
     bool isOpen() const { return m_open; }

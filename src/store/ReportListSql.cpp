@@ -6,6 +6,16 @@
 
 namespace tv::store {
 
+namespace {
+
+// Every column of a report's header; the report program and the HL7 text stay in the store until a
+// report is shown, printed or exported (a list of a busy month would otherwise hold them all).
+const QString kListColumns =
+    QStringLiteral("V.LABID,V.NAME,V.SS,V.SEX,V.BDATE,V.AGE,V.AGEU,V.ACCOUNT,V.WDATE,V.PHYSICIAN,V.LOCATION,V.ROOM,"
+                   "V.EXLABID,V.GENERICCODE,V.DESCRIPTION,V.PRINTED,V.PROCESS,V.DSTATUS,V.DBATCH");
+
+} // namespace
+
 QString printedFilterText(PrintedFilter filter)
 {
     switch (filter) {
@@ -21,36 +31,42 @@ QString printedFilterText(PrintedFilter filter)
 
 QString listByWorkDateSql(Channel channel, PrintedFilter filter)
 {
-    return QStringLiteral("SELECT * FROM %1 V WHERE (V.WDATE=?) %2 ORDER BY V.NAME")
-        .arg(channelNames(channel).table, printedFilterText(filter));
+    return QStringLiteral("SELECT %1 FROM %2 V WHERE (V.WDATE=?) %3 ORDER BY V.NAME")
+        .arg(kListColumns, channelNames(channel).table, printedFilterText(filter));
 }
 
 QString listByBatchDateSql(Channel channel, PrintedFilter filter)
 {
-    return QStringLiteral("SELECT * from %1 V WHERE (CAST(V.DBATCH AS DATE)=?) %2 ORDER BY V.NAME")
-        .arg(channelNames(channel).table, printedFilterText(filter));
+    return QStringLiteral("SELECT %1 from %2 V WHERE (CAST(V.DBATCH AS DATE)=?) %3 ORDER BY V.NAME")
+        .arg(kListColumns, channelNames(channel).table, printedFilterText(filter));
 }
 
 QString listByBatchSql(Channel channel, PrintedFilter filter)
 {
-    return QStringLiteral("SELECT * from %1 V WHERE (V.DBATCH between ? and ?) %2 ORDER BY V.NAME")
-        .arg(channelNames(channel).table, printedFilterText(filter));
+    return QStringLiteral("SELECT %1 from %2 V WHERE (V.DBATCH between ? and ?) %3 ORDER BY V.NAME")
+        .arg(kListColumns, channelNames(channel).table, printedFilterText(filter));
 }
 
 std::optional<QString> searchByLabIdSql(Channel channel, const QString& typed)
 {
     const std::optional<int> labId = readWholeNumber(typed);
-    if (!labId)
-        return std::nullopt;
-    return QStringLiteral("SELECT * from %1 V WHERE V.LABID=%2 ORDER BY V.NAME")
-        .arg(channelNames(channel).table)
+    if (!labId) return std::nullopt;
+    return QStringLiteral("SELECT %1 from %2 V WHERE V.LABID=%3 ORDER BY V.NAME")
+        .arg(kListColumns, channelNames(channel).table)
         .arg(*labId);
 }
 
 QString searchByNameSql(Channel channel, const QString& typed)
 {
-    return QStringLiteral("SELECT * from %1 V WHERE V.NAME LIKE %2 ORDER BY V.WDATE DESC,V.NAME")
-        .arg(channelNames(channel).table, quoteSql(typed + QLatin1Char('%')));
+    return QStringLiteral("SELECT %1 from %2 V WHERE V.NAME LIKE %3 ORDER BY V.WDATE DESC,V.NAME")
+        .arg(kListColumns, channelNames(channel).table, quoteSql(typed + QLatin1Char('%')));
+}
+
+QString reportProgramSql(Channel channel)
+{
+    const ChannelNames& names = channelNames(channel);
+    return QStringLiteral("SELECT REP_CODE%1 FROM %2 WHERE LABID=? AND GENERICCODE=?")
+        .arg(names.carriesHl7 ? QStringLiteral(",HL7") : QString(), names.table);
 }
 
 QString todayBatchesSql(Channel channel)
@@ -73,11 +89,9 @@ QString batchTabText(const QDateTime& batch, int count)
 std::optional<QDateTime> batchMomentFromTab(const QDate& day, const QString& tabText)
 {
     const QString head = tabText.left(11);
-    if (head.contains(QLatin1String("All")))
-        return std::nullopt;
+    if (head.contains(QLatin1String("All"))) return std::nullopt;
     const QTime clock = QLocale::c().toTime(head.toUpper(), QStringLiteral("hh:mm:ss AP"));
-    if (!clock.isValid())
-        return std::nullopt;
+    if (!clock.isValid()) return std::nullopt;
     return QDateTime(day, clock);
 }
 
@@ -90,8 +104,7 @@ QString ageYears(const QVariant& age, const QVariant& ageUnit)
 QString birthDateText(const QVariant& birthDate)
 {
     const QDate date = birthDate.isNull() ? QDate() : birthDate.toDate();
-    if (!date.isValid() || date <= QDate(1899, 12, 31))
-        return QStringLiteral("  /  /    ");
+    if (!date.isValid() || date <= QDate(1899, 12, 31)) return QStringLiteral("  /  /    ");
     return QLocale::c().toString(date, QStringLiteral("MMM/dd/yyyy"));
 }
 

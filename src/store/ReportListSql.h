@@ -18,6 +18,8 @@ enum class PrintedFilter { All, Printed, NonPrinted };
 /// "", " and (PRINTED is not NULL) " or " and (PRINTED is NULL) ".
 QString printedFilterText(PrintedFilter filter);
 
+// The listings bring every header column but never REP_CODE or HL7: those are read by key.
+
 /// One parameter: the date.
 QString listByWorkDateSql(Channel channel, PrintedFilter filter);
 /// One parameter: the date.
@@ -28,6 +30,8 @@ QString listByBatchSql(Channel channel, PrintedFilter filter);
 std::optional<QString> searchByLabIdSql(Channel channel, const QString& typed);
 /// A case-sensitive prefix match on the name, newest working date first.
 QString searchByNameSql(Channel channel, const QString& typed);
+/// Parameters LABID and GENERICCODE; columns REP_CODE (and HL7 on the reference channel).
+QString reportProgramSql(Channel channel);
 /// One parameter, the day; rows BNO (batch moment) and N (row count), newest first.
 QString todayBatchesSql(Channel channel);
 

@@ -63,12 +63,23 @@ void ReportSession::showListError()
 bool ReportSession::renderRow(int row)
 {
     const store::Rows& rows = m_list.rows();
-    if (row < 0 || row >= int(rows.rows.size())) {
+    const auto emptyPreview = [this] {
         m_renderer.pagePrinter().beginDoc();
         m_renderer.pagePrinter().endDoc();
+    };
+    if (row < 0 || row >= int(rows.rows.size())) {
+        emptyPreview();
         return true;
     }
-    return m_renderer.rowChanged({rows.value(row, u"REP_CODE").toString(), !rows.value(row, u"PRINTED").isNull()});
+    const store::ReportProgram program =
+        m_list.program(rows.value(row, u"LABID").toInt(), rows.value(row, u"GENERICCODE").toString());
+    if (!program.ok) {
+        // The previous report must not stay on screen under this one's header.
+        emptyPreview();
+        m_tdm.ShowNotice(QStringLiteral("The report could not be read"), program.message);
+        return false;
+    }
+    return m_renderer.rowChanged({program.code, !rows.value(row, u"PRINTED").isNull()});
 }
 
 bool ReportSession::switchReferenceMode()

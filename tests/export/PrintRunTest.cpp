@@ -3,12 +3,14 @@
 #include "../render/RenderFixture.h"
 #include "../store/StoreFixture.h"
 #include "export/Hl7ExportProgram.h"
+#include "export/ReportFiles.h"
 #include "page/PagePrinter.h"
 #include "page/WmfWriter.h"
 #include "render/PrintOutlet.h"
 #include "render/ReferencePages.h"
 #include "render/ReportRenderer.h"
 #include "store/ConfigStore.h"
+#include "store/ReportList.h"
 #include "store/ReportProcedures.h"
 
 #include <QDir>
@@ -97,9 +99,24 @@ protected:
                             .ok);
         }
     }
+    /// The reports as a list holds them: headers only, the programs stay in the store.
     tv::store::Rows rows(const char* table = "EXTERNAL_REPORT")
     {
-        return select(QStringLiteral("select * from %1 order by LABID").arg(table));
+        tv::store::Rows all = select(QStringLiteral("select * from %1 order by LABID").arg(table));
+        for (const char* blob : {"REP_CODE", "HL7"}) {
+            const int column = all.columnIndex(QString::fromLatin1(blob));
+            if (column < 0) continue;
+            all.columns.removeAt(column);
+            for (QVariantList& row : all.rows)
+                row.removeAt(column);
+        }
+        return all;
+    }
+    QString programOf(int labId, const char* table = "EXTERNAL_REPORT")
+    {
+        return select(QStringLiteral("select REP_CODE from %1 where LABID = ?").arg(table), {labId})
+            .value(0, u"REP_CODE")
+            .toString();
     }
     QVariant printedOf(int labId, const char* table = "EXTERNAL_REPORT")
     {
@@ -203,7 +220,7 @@ TEST_F(PrintRunTest, single_print_counts_two_then_one)
 {
     storeNormal();
     tv::store::Rows listed = rows();
-    ASSERT_TRUE(m_renderer.rowChanged({listed.value(0, u"REP_CODE").toString(), false}));
+    ASSERT_TRUE(m_renderer.rowChanged({programOf(1001), false}));
     PrintRunResult result = m_run.printOne(listed, 0, m_options);
     ASSERT_EQ(result.error, "");
     EXPECT_EQ(result.printed, 2);
@@ -211,6 +228,38 @@ TEST_F(PrintRunTest, single_print_counts_two_then_one)
     result = m_run.printOne(listed, 0, m_options);
     EXPECT_EQ(result.printed, 1);
     EXPECT_EQ(files(dataDir()), QStringList{"PAT1_1001_EX1001_CBC.txt"});
+}
+
+TEST_F(PrintRunTest, a_run_over_the_report_list_prints_and_files_each_report_with_its_own_program)
+{
+    storeNormal();
+    tv::store::ReportList list(m_db);
+    ASSERT_TRUE(list.ListByBatchDate(QDate(2024, 5, 6))) << list.error().toStdString();
+    ASSERT_LT(list.rows().columnIndex(u"REP_CODE"), 0);
+    m_options.all = true;
+    const PrintRunResult result = m_run.run(list.rows(), printEntries(list.rows()), m_options);
+    ASSERT_EQ(result.error, "") << m_notices.join('\n').toStdString();
+    EXPECT_EQ(m_outlet.jobs, (QStringList{"GARCIA, MARIA / PANEL (1)", "HALVORSEN, PETER / PANEL (2)",
+                                          "WASHINGTON: JAMES / PANEL (1)"}));
+    // Each report's value file holds that report's program: three different programs, none swapped.
+    for (const Stored& s : kDemo) {
+        QFile values(dataDir() + QStringLiteral("PAT1_%1_EX%1_%2.txt").arg(s.labId).arg(s.code));
+        ASSERT_TRUE(values.open(QIODevice::ReadOnly)) << values.fileName().toStdString();
+        EXPECT_EQ(values.readAll(), reportValueText(QString(), readSource(QStringLiteral("demo/reports/") + s.program)))
+            << s.labId;
+    }
+}
+
+TEST_F(PrintRunTest, a_report_gone_from_the_store_stops_the_run_unprinted)
+{
+    storeNormal();
+    const tv::store::Rows listed = rows();
+    exec("delete from EXTERNAL_REPORT where LABID = 1003");
+    m_options.all = true;
+    const PrintRunResult result = m_run.run(listed, printEntries(listed), m_options);
+    EXPECT_EQ(result.error, "The report 1003 CULT is no longer stored.");
+    EXPECT_EQ(m_outlet.jobs, QStringList{"GARCIA, MARIA / PANEL (1)"});
+    EXPECT_TRUE(printedOf(123456789).isNull());
 }
 
 TEST_F(PrintRunTest, month_counter_adds_even_zero)

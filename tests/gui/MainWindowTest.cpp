@@ -74,6 +74,50 @@ TEST_F(MainWindowTest, a_chosen_row_fills_the_detail_strip_and_the_preview_with_
     EXPECT_TRUE(m_notices.notices.isEmpty()) << m_notices.notices.join('\n').toStdString();
 }
 
+TEST_F(MainWindowTest, the_list_holds_no_programs_and_each_row_previews_its_own_report)
+{
+    EXPECT_LT(list().rows().columnIndex(u"REP_CODE"), 0);
+    const auto drawn = [this] {
+        QStringList texts;
+        for (const tv::page::Page& page : m_window->session().renderer().pagePrinter().document().pages)
+            for (const tv::page::PageOp& op : page.ops)
+                texts << op.text;
+        return texts.join('\n');
+    };
+    // Every demo report is a different program stamped with its own patient: the preview of each
+    // row names that row's patient and no other listed one.
+    QStringList names;
+    for (int row = 0; row < int(list().rows().rows.size()); ++row)
+        names << list().rows().value(row, u"NAME").toString();
+    for (int shown = 0; shown < grid()->model()->rowCount(); ++shown) {
+        selectShown(shown);
+        const QString name = list().rows().value(m_window->currentRow(), u"NAME").toString();
+        const QString text = drawn();
+        EXPECT_TRUE(text.contains(name)) << name.toStdString();
+        for (const QString& other : names)
+            EXPECT_TRUE(other == name || !text.contains(other))
+                << name.toStdString() << " shows " << other.toStdString();
+    }
+    EXPECT_TRUE(m_notices.notices.isEmpty()) << m_notices.notices.join('\n').toStdString();
+}
+
+TEST_F(MainWindowTest, a_listed_report_gone_from_the_store_empties_the_preview_with_a_notice)
+{
+    selectShown(0);
+    ASSERT_GE(pageCount(), 1);
+    const int row = m_window->currentRow() == 1 ? 2 : 1;
+    ASSERT_TRUE(m_tdm->ibDB
+                    .execute("DELETE FROM EXTERNAL_REPORT WHERE LABID=? AND GENERICCODE=?",
+                             {list().rows().value(row, u"LABID").toInt(), list().rows().value(row, u"GENERICCODE")})
+                    .ok);
+    m_window->session().renderRow(row);
+    // The previous report is not left on screen: one blank page.
+    ASSERT_EQ(pageCount(), 1);
+    EXPECT_TRUE(m_window->session().renderer().pagePrinter().document().pages[0].ops.empty());
+    ASSERT_EQ(m_notices.notices.size(), 1);
+    EXPECT_TRUE(m_notices.notices[0].contains("could not be read")) << m_notices.notices[0].toStdString();
+}
+
 TEST_F(MainWindowTest, sorting_and_the_filter_work_on_the_loaded_rows_without_reading_the_store)
 {
     // Rows deleted behind the list's back: only a new query would notice.

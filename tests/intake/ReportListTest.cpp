@@ -157,3 +157,40 @@ TEST_F(ReportListTest, TheReferenceSwitchSwapsTablesAndBatches)
     EXPECT_FALSE(m_list.referenceMode());
     EXPECT_EQ(labIds().size(), 3);
 }
+
+TEST_F(ReportListTest, ListedRowsCarryNoProgramWhichIsReadByItsKey)
+{
+    ASSERT_TRUE(m_list.ListByBatchDate(kDay)) << m_list.error().toStdString();
+    for (const char* blob : {"REP_CODE", "HL7"})
+        EXPECT_LT(m_list.rows().columnIndex(QString::fromLatin1(blob)), 0) << blob;
+    // Everything the grid, the detail strip and a print run show or key on is still there.
+    for (const char* column : {"LABID", "GENERICCODE", "NAME", "SS", "SEX", "BDATE", "AGE", "WDATE", "PHYSICIAN",
+                               "LOCATION", "EXLABID", "DESCRIPTION", "PRINTED", "DSTATUS", "DBATCH", "AGEY", "bdate2"})
+        EXPECT_GE(m_list.rows().columnIndex(QString::fromLatin1(column)), 0) << column;
+
+    // Two reports of one patient: each key brings its own program, never the other's.
+    const store::ReportProgram cbc = m_list.program(5001, "CBCD");
+    const store::ReportProgram cmp = m_list.program(5002, "CMP14");
+    ASSERT_TRUE(cbc.ok) << cbc.message.toStdString();
+    ASSERT_TRUE(cmp.ok) << cmp.message.toStdString();
+    EXPECT_EQ(cbc.code, "LABID = 5001\r\nGENERICCODE = \"CBCD\"");
+    EXPECT_EQ(cmp.code, "LABID = 5002\r\nGENERICCODE = \"CMP14\"");
+    EXPECT_TRUE(cbc.hl7.isEmpty());
+
+    // A key that pairs one report's LABID with another's code, or a report of the other channel,
+    // is no report at all.
+    for (const auto& [labId, code] : {std::pair(5001, "CMP14"), std::pair(7001, "VITD")}) {
+        const store::ReportProgram none = m_list.program(labId, code);
+        EXPECT_FALSE(none.ok) << labId;
+        EXPECT_EQ(none.message, QStringLiteral("The report %1 %2 is no longer stored.").arg(labId).arg(code));
+        EXPECT_TRUE(none.code.isEmpty());
+    }
+
+    ASSERT_TRUE(m_list.switchReferenceMode(kDay));
+    EXPECT_LT(m_list.rows().columnIndex(u"HL7"), 0);
+    const store::ReportProgram vitd = m_list.program(7001, "VITD");
+    ASSERT_TRUE(vitd.ok) << vitd.message.toStdString();
+    EXPECT_EQ(vitd.code, "LABID = 7001\r\nGENERICCODE = \"VITD\"");
+    EXPECT_EQ(vitd.hl7, "MSH|^~\\&|7001");
+    EXPECT_FALSE(m_list.program(5001, "CBCD").ok);
+}
