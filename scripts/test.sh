@@ -7,6 +7,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 export QT_QPA_PLATFORM=offscreen
+# The embedded engine keeps its locks in one folder for the whole machine; a program killed at the
+# wrong moment there leaves a lock held that hangs every later program. The tests get their own.
+export FIREBIRD_LOCK=${FIREBIRD_LOCK:-$root/build/firebird-lock}
+mkdir -p "$FIREBIRD_LOCK"
 
 # ctest_all BUILD_DIR [ctest options...]: runs the tests, then fails when any was skipped.
 ctest_all() {

@@ -18,13 +18,14 @@ struct Connection::Private {
     // change made by another attachment between transactions, and none pile up over a long session.
     QHash<QString, std::shared_ptr<FbStatement>> statements;
 
-    /// A read-only read-committed transaction writes nothing when it ends: reads cost no disk sync.
+    /// A read on its own runs in a read-only snapshot: a read-committed statement of this engine sees
+    /// each row as it stands when fetched, so a list read while another program commits a batch
+    /// would show part of that batch. A read-only transaction writes nothing when it ends.
     StoreResult start(bool readOnly = false)
     {
         static const char writeTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                         isc_tpb_rec_version, isc_tpb_wait};
-        static const char readTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
-                                       isc_tpb_wait};
+        static const char readTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
         const char* tpb = readOnly ? readTpb : writeTpb;
         const short size = short(readOnly ? sizeof readTpb : sizeof writeTpb);
         ISC_STATUS_ARRAY status{};
