@@ -3,21 +3,34 @@
 #include "app/Tdm.h"
 #include "export/PrintOffsets.h"
 #include "export/ReportFiles.h"
+#include "intake/AccountCheck.h"
+#include "intake/ChannelStore.h"
+#include "intake/CopyRequest.h"
+#include "intake/LabLink.h"
+#include "messages/MessageSync.h"
 #include "page/PagePrinter.h"
+#include "remote/Interrupt.h"
+#include "render/StoredScript.h"
 #include "store/ReportListSql.h"
 #include "ui/DetailStrip.h"
+#include "ui/DownloadPanel.h"
 #include "ui/HeaderBar.h"
 #include "ui/HelpWindow.h"
+#include "ui/LabWorker.h"
+#include "ui/NewVersionPanel.h"
 #include "ui/OffsetsPanel.h"
 #include "ui/PatientListPage.h"
 #include "ui/PreviewPage.h"
 #include "ui/PrintPanel.h"
 #include "ui/PrintProgress.h"
+#include "ui/ProgressPanel.h"
 #include "ui/ReportListModel.h"
 #include "ui/ReportSession.h"
 #include "ui/SearchPanel.h"
 #include "ui/TableViewerPanel.h"
+#include "update/NewVersion.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
@@ -29,6 +42,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tv::ui {
@@ -104,6 +118,15 @@ TfMain::TfMain(app::Tdm& tdm, render::PrintOutlet& outlet, QWidget* parent)
     m_printPanel = new PrintPanel(central);
     m_offsetsPanel = new OffsetsPanel(central);
     m_tablesPanel = new TableViewerPanel(tdm.ibDB, central);
+    m_downloadPanel = new DownloadPanel(central);
+    m_newVersion = new NewVersionPanel(central);
+    m_progressPanel = new ProgressPanel(central);
+    m_progressPanel->now = intake::sessionNow;
+    m_lab = new LabWorker(tdm, this);
+    m_accountTimer = new QTimer(this);
+    m_accountTimer->setObjectName(QStringLiteral("Timer1"));
+    m_accountTimer->setSingleShot(true);
+    m_accountTimer->setInterval(3000);
 
     prompts.password = [this](const QString& title, const QString& label) -> std::optional<QString> {
         bool ok = false;
@@ -111,6 +134,11 @@ TfMain::TfMain(app::Tdm& tdm, render::PrintOutlet& outlet, QWidget* parent)
         return ok ? std::optional<QString>(answer) : std::nullopt;
     };
     prompts.folder = [this](const QString& caption) { return QFileDialog::getExistingDirectory(this, caption); };
+    prompts.openUrl = update::openInBrowser;
+    prompts.endProgram = [this] {
+        close();
+        QCoreApplication::exit(0);
+    };
 
     // FormCreate: identity, folders, engines, then the first page.
     m_header->setIdentity(tdm.FileRelease, tdm.GetConfig(QStringLiteral("USER.LABNAME")),
@@ -121,6 +149,8 @@ TfMain::TfMain(app::Tdm& tdm, render::PrintOutlet& outlet, QWidget* parent)
     m_printPanel->setExportPath(tdm.ExportPath);
     m_searchPanel->setDate(tdm.today());
     m_session->list().setPickerDate(tdm.today());
+    m_downloadPanel->setDownDate(tdm.today());
+    setMailLook();
     m_helpEntries = parseHelpEntries(tdm.GetConfigIni(QStringLiteral("HELP.URL")));
     setNetworkEnabled(false);
     refreshReferenceButton();
@@ -134,7 +164,12 @@ TfMain::TfMain(app::Tdm& tdm, render::PrintOutlet& outlet, QWidget* parent)
     m_listPage->nameField()->setFocus();
 }
 
-TfMain::~TfMain() = default;
+TfMain::~TfMain()
+{
+    // A laboratory operation still running is stopped before the session it reports to goes.
+    delete m_lab;
+    m_lab = nullptr;
+}
 
 QWidget* TfMain::buildButtonColumn()
 {
@@ -185,6 +220,12 @@ void TfMain::wire()
         if (prompts.printerSetup) prompts.printerSetup(this);
     });
     connect(button("btHelp"), &QPushButton::clicked, this, &TfMain::btHelpClick);
+    connect(button("btSelectDown"), &QPushButton::clicked, this, &TfMain::btDown1Click);
+    connect(button("btUpdates"), &QPushButton::clicked, this, &TfMain::btUpdatesClick);
+    connect(m_downloadPanel, &DownloadPanel::downloadRequested, this, &TfMain::btDownClick);
+    connect(m_newVersion, &NewVersionPanel::updateRequested, this, &TfMain::btNewVersionClick);
+    connect(m_progressPanel, &ProgressPanel::cancelRequested, m_lab, &LabWorker::cancel);
+    connect(m_accountTimer, &QTimer::timeout, this, &TfMain::Timer1Timer);
     connect(button("btAppClose"), &QPushButton::clicked, this, &QWidget::close);
 
     connect(m_header, &HeaderBar::logoDoubleClicked, this, &TfMain::LMDNImage1DblClick);
@@ -275,6 +316,200 @@ void TfMain::setNetworkEnabled(bool enabled)
 {
     for (QPushButton* button : m_networkButtons)
         button->setEnabled(enabled);
+}
+
+void TfMain::startAccountCheck()
+{
+    m_accountTimer->start();
+}
+
+bool TfMain::runLab(const QString& what, bool cancellable, std::function<void(LabCall&)> job,
+                    std::function<void(bool)> done)
+{
+    if (m_lab->busy()) {
+        statusBar()->showMessage(tr("The laboratory is still busy with the last request; try again when it ends."),
+                                 6000);
+        return false;
+    }
+    m_progressPanel->begin(what, cancellable);
+    const bool started = m_lab->start(std::move(job), [this, done = std::move(done)](bool cancelled) {
+        m_progressPanel->end();
+        done(cancelled);
+    });
+    if (!started) m_progressPanel->end();
+    return started;
+}
+
+void TfMain::setMailLook()
+{
+    auto* mail = findChild<QPushButton*>(QStringLiteral("btMail"));
+    const bool newMail = m_tdm.GetConfig(QStringLiteral("MAIL.MESSAGES")) == QLatin1String("T");
+    mail->setProperty("newMail", newMail);
+    mail->setStyleSheet(newMail ? QStringLiteral("background: #ffd24a; color: #5a3a00; font-weight: bold;")
+                                : QString());
+    mail->update();
+}
+
+void TfMain::Timer1Timer()
+{
+    m_accountTimer->stop();
+    auto check = std::make_shared<intake::AccountCheckResult>();
+    const QString appFolder = m_tdm.AppFolder;
+    const QString release = m_tdm.FileRelease;
+    const auto job = [check, appFolder, release](LabCall& call) {
+        intake::AccountSyncContext sync{
+            call.remote, call.db, appFolder, call.account, release, render::encodeStoredScript, [] {}};
+        *check = intake::runAccountCheck(sync, call.notice, intake::systemComputerName(), intake::systemUserName());
+    };
+    const auto done = [this, check](bool) {
+        if (check->disabled) {
+            emit accountChecked();
+            prompts.endProgram();
+            return;
+        }
+        setNetworkEnabled(true);
+        // The account's data may bring a new page script, export program and laboratory name.
+        m_header->setIdentity(m_tdm.FileRelease, m_tdm.GetConfig(QStringLiteral("USER.LABNAME")),
+                              m_tdm.GetConfig(QStringLiteral("ORVALIS.WEB")));
+        m_session->setUpEngines();
+        dsRep1DataChange(currentRow());
+        if (!check->sync.error.isEmpty()) {
+            m_tdm.ShowNotice(tr("The account's data could not be stored"), check->sync.error);
+        } else {
+            CheckNewVersion();
+        }
+        emit accountChecked();
+    };
+    if (!runLab(tr("Checking the account with the laboratory"), false, job, done)) {
+        setNetworkEnabled(true);
+        emit accountChecked();
+    }
+}
+
+void TfMain::CheckNewVersion()
+{
+    if (const std::optional<QString> offer =
+            update::checkNewVersion(m_tdm.FileRelease, m_tdm.GetConfig(QStringLiteral("PROGRAM.WR"))))
+        m_newVersion->offer(*offer);
+}
+
+void TfMain::btNewVersionClick()
+{
+    const QString address = m_tdm.GetConfig(QStringLiteral("UPDATE.WR"));
+    if (update::chooseUpdateAction(address) == update::UpdateChoice::CloseOffer) return;
+    // Ending the program is only right once the browser has the address.
+    if (!prompts.openUrl(address)) {
+        m_tdm.ShowNotice(tr("The web browser could not be started"),
+                         tr("Open this address yourself to fetch the new version: %1").arg(address));
+        return;
+    }
+    prompts.endProgram();
+}
+
+void TfMain::btDown1Click()
+{
+    if (!m_downloadPanel->isHidden()) {
+        m_downloadPanel->hide();
+        return;
+    }
+    QDateTime newest;
+    QString error;
+    if (!intake::newestStoredProcess(m_tdm.ibDB, store::Channel::Normal, &newest, &error)) {
+        m_tdm.ShowNotice(tr("The stored reports cannot be read"), error);
+        return;
+    }
+    m_downloadPanel->setSinceLast(intake::lastProcessFloor(newest, m_tdm.today()));
+    m_downloadPanel->showAt(QPoint(144, 232));
+}
+
+void TfMain::btDownClick(intake::DownloadMode mode)
+{
+    m_downloadPanel->hide();
+    const QDate picked = m_downloadPanel->downDate();
+    auto run = std::make_shared<intake::DownloadRun>();
+    auto mailError = std::make_shared<QString>();
+    const auto job = [run, mode, picked, mailError](LabCall& call) {
+        intake::IntakeContext intake{call.remote, call.db, call.account, call.notice, intake::sessionNow};
+        messages::MessageContext mail{call.remote, call.db, call.account, intake::sessionNow};
+        *run =
+            intake::runDownload(intake, mode, picked, [&] { *mailError = messages::syncMessages(mail, false).error; });
+    };
+    const auto done = [this, run, mailError](bool cancelled) {
+        m_tdm.NewReferenceResults = run->newReferenceResults;
+        refreshReferenceButton();
+        m_header->webUrlLabel()->setText(m_tdm.LastServer);
+        if (cancelled) {
+            m_tdm.ShowNotice(tr("The download was cancelled"),
+                             tr("Reports stored before the stop: %1. Nothing of the part that was under way was "
+                                "stored; download again to fetch it.")
+                                 .arg(run->normal.stored + run->reference.stored));
+        } else {
+            if (!run->normal.error.isEmpty())
+                m_tdm.ShowNotice(tr("Nothing of the results was stored"), run->normal.error);
+            if (!mailError->isEmpty()) m_tdm.ShowNotice(tr("The new messages were not stored"), *mailError);
+            if (!run->reference.error.isEmpty())
+                m_tdm.ShowNotice(tr("Nothing of the reference laboratory's results was stored"), run->reference.error);
+        }
+        // The list shows what this press brought in the channel on screen, else the day's downloads.
+        store::ReportList& list = m_session->list();
+        const intake::ChannelDownload& shown = list.referenceMode() ? run->reference : run->normal;
+        const QDate today = m_tdm.today();
+        list.setPickerDate(today);
+        if (shown.stored > 0 && shown.batch.isValid()) {
+            const QDateTime batch = shown.batch;
+            afterListing(m_session->openList([batch](store::ReportList& l) { return l.ListByBatch(batch); }));
+            const QString stamp = batch.toString(QStringLiteral("yyyyMMddhhmmss"));
+            for (int tab = 0; tab < list.tabs().size(); ++tab) {
+                const std::optional<QDateTime> moment = store::batchMomentFromTab(today, list.tabs().at(tab));
+                if (moment && moment->toString(QStringLiteral("yyyyMMddhhmmss")) == stamp)
+                    m_listPage->setCurrentTab(tab);
+            }
+        } else {
+            afterListing(m_session->openList([today](store::ReportList& l) { return l.ListByBatchDate(today); }));
+        }
+        setMailLook();
+        statusBar()->showMessage(
+            tr("Downloaded: %1 result(s), %2 reference result(s).").arg(run->normal.stored).arg(run->reference.stored),
+            8000);
+        emit downloadFinished(cancelled);
+    };
+    runLab(tr("Downloading results"), true, job, done);
+}
+
+void TfMain::btUpdatesClick()
+{
+    const int row = currentRow();
+    if (row < 0) {
+        m_tdm.ShowNotice(tr("No report is chosen"), tr("Choose a report in the Patient List, then update it."));
+        return;
+    }
+    const store::Rows& rows = m_session->list().rows();
+    const intake::StoredReportKey key{rows.value(row, u"LABID").toInt(), rows.value(row, u"GENERICCODE").toString(),
+                                      rows.value(row, u"PROCESS").toDateTime()};
+    const store::Channel channel =
+        m_session->list().referenceMode() ? store::Channel::Reference : store::Channel::Normal;
+    auto outcome = std::make_shared<std::pair<intake::RefreshOutcome, QString>>(intake::RefreshOutcome::NoAnswer, "");
+    const auto job = [outcome, channel, key](LabCall& call) {
+        intake::IntakeContext intake{call.remote, call.db, call.account, call.notice, intake::sessionNow};
+        outcome->first = intake::refreshReport(intake, channel, key, &outcome->second);
+    };
+    const auto done = [this, outcome, key](bool cancelled) {
+        if (cancelled) {
+            statusBar()->showMessage(tr("Update cancelled; the stored report was left as it was."), 8000);
+        } else if (!outcome->second.isEmpty()) {
+            m_tdm.ShowNotice(tr("The report was not updated"), outcome->second);
+        } else if (outcome->first == intake::RefreshOutcome::NotAtLaboratory) {
+            m_tdm.ShowNotice(tr("The laboratory does not hold this report"),
+                             tr("The stored report was left as it was."));
+        } else if (outcome->first == intake::RefreshOutcome::Updated) {
+            statusBar()->showMessage(tr("Updated: released again by the laboratory, now unprinted."), 8000);
+        } else if (outcome->first == intake::RefreshOutcome::Unchanged) {
+            statusBar()->showMessage(tr("The stored report is current."), 8000);
+        }
+        reopenList(std::pair(key.labId, key.genericCode));
+        emit refreshFinished();
+    };
+    runLab(tr("Updating the patient's report"), true, job, done);
 }
 
 void TfMain::refreshReferenceButton()

@@ -14,6 +14,7 @@
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 
 namespace tv::app {
 class Tdm;
@@ -21,11 +22,19 @@ class Tdm;
 namespace tv::render {
 class PrintOutlet;
 }
+namespace tv::intake {
+enum class DownloadMode;
+}
 
 namespace tv::ui {
 
 class DetailStrip;
+class DownloadPanel;
 class HeaderBar;
+class LabWorker;
+class NewVersionPanel;
+class ProgressPanel;
+struct LabCall;
 class HelpWindow;
 class OffsetsPanel;
 class PatientListPage;
@@ -49,11 +58,22 @@ public:
         std::function<std::optional<QString>(const QString& title, const QString& label)> password;
         std::function<QString(const QString& caption)> folder; ///< empty: cancelled
         std::function<bool(QWidget* parent)> printerSetup;     ///< btSetupClick; false: cancelled
+        std::function<bool(const QString& address)> openUrl;   ///< the system's browser, not waited for
+        std::function<void()> endProgram;                      ///< a disabled account, an accepted update
     };
     Prompts prompts;
 
     /// The four laboratory buttons, locked until the account check has run.
     void setNetworkEnabled(bool enabled);
+    /// Arms the one-shot account check (Timer1, 3 s); the program does it after the login.
+    void startAccountCheck();
+    /// Runs `job` on the laboratory worker with the busy panel up; `done` on this thread after.
+    /// False (and a line in the status bar) while another laboratory operation runs.
+    bool runLab(const QString& what, bool cancellable, std::function<void(LabCall&)> job,
+                std::function<void(bool cancelled)> done);
+    LabWorker& labWorker() { return *m_lab; }
+    /// Mail highlighted exactly when MAIL.MESSAGES is "T".
+    void setMailLook();
     /// "Reference" red after a download stored reference-laboratory reports, blue otherwise.
     void refreshReferenceButton();
     /// Lists again as last listed and returns to the report with this key when it is still there.
@@ -75,10 +95,22 @@ public:
     void btFindClick();
     void LMDNImage1DblClick();
     void btHelpClick();
+    void Timer1Timer();
+    void CheckNewVersion();
+    void btNewVersionClick();
+    void btDown1Click();
+    void btDownClick(intake::DownloadMode mode);
+    void btUpdatesClick();
 
 signals:
     /// A print run or single print ended (after the list was read again).
     void printFinished(int printed, const QString& error, bool cancelled);
+    /// The account check ran (the buttons are unlocked unless the account is disabled).
+    void accountChecked();
+    /// A download press ended and the list shows its outcome.
+    void downloadFinished(bool cancelled);
+    /// Update Patient ended and the list is back on the report.
+    void refreshFinished();
 
 private:
     QWidget* buildButtonColumn();
@@ -110,6 +142,11 @@ private:
     QLabel* m_referenceLabel = nullptr;
     QPushButton* m_reference = nullptr;
     QList<QPushButton*> m_networkButtons;
+    LabWorker* m_lab = nullptr;
+    ProgressPanel* m_progressPanel = nullptr;
+    DownloadPanel* m_downloadPanel = nullptr;
+    NewVersionPanel* m_newVersion = nullptr;
+    QTimer* m_accountTimer = nullptr;
 };
 
 } // namespace tv::ui

@@ -1,12 +1,15 @@
 // tallyvane-desktop [--app-folder DIR]: the windowed program. The installation is chosen as for
 // tallyvane (--app-folder, else TALLYVANE_HOME, else the program's own folder); the start-up is
-// the data module's, and a failed start-up shows its notice and ends the program.
+// the data module's, and a failed start-up shows its notice and ends the program; so does a login
+// without a confirmed user. The account check follows 3 seconds after the window shows.
 #include "app/Tdm.h"
 #include "app/UserStore.h"
 #include "export/ExportProgramFile.h"
 #include "page/PagePrinter.h"
+#include "ui/DesktopApplication.h"
 #include "ui/DesktopPrinters.h"
 #include "ui/DialogNotices.h"
+#include "ui/LoginDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/ReportSession.h"
 
@@ -21,7 +24,7 @@ int main(int argc, char** argv)
     if (getuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    tv::ui::DesktopApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallyvane Results"));
     QTextStream err(stderr);
 
@@ -57,11 +60,18 @@ int main(int argc, char** argv)
     };
     if (!tdm.DataModuleCreate()) return 1; // its notice has been shown
 
+    {
+        tv::ui::TfPass login(tdm);
+        login.exec();
+        if (!login.confirmed()) return 0; // no confirmed user: the program ends
+    }
+
     tv::ui::DesktopPrinters printers;
     tv::ui::TfMain window(tdm, printers);
     notices.setParentWindow(&window);
     printers.attach(window.session().renderer().pagePrinter(), &window);
     window.prompts.printerSetup = [&printers](QWidget* parent) { return printers.setUp(parent); };
     window.show();
+    window.startAccountCheck();
     return app.exec();
 }

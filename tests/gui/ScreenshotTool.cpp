@@ -9,6 +9,8 @@
 #include "render/PrintOutlet.h"
 #include "render/StoredScript.h"
 #include "ui/HelpWindow.h"
+#include "ui/LabWorker.h"
+#include "ui/LoginDialog.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
 #include <QWebEngineView>
 
 namespace {
@@ -72,6 +75,16 @@ int main(int argc, char** argv)
                          QString::fromLatin1(tv::render::encodeStoredScript(tv::lab::demoPageScript().toLatin1())));
     tdm.ibDB.executeProcedure(QStringLiteral("SET_PRINTED"), {27000004, tv::lab::demoReportTemplates()[3].code});
 
+    {
+        tv::ui::TfPass login(tdm);
+        login.show();
+        if (!QTest::qWaitForWindowExposed(&login)) return 1;
+        QTest::keyClicks(login.findChild<QWidget*>(QStringLiteral("eUser")), QStringLiteral("dunlow"));
+        QTest::keyClicks(login.findChild<QWidget*>(QStringLiteral("eKey")), QStringLiteral("dunlow"));
+        QTest::qWait(1300);
+        if (!save(&login, out + QStringLiteral("/login.png"))) return 1;
+    }
+
     tv::render::NoPrinters printers;
     tv::ui::TfMain window(tdm, printers);
     window.resize(1280, 860);
@@ -85,6 +98,20 @@ int main(int argc, char** argv)
     window.findChild<QTabWidget*>(QStringLiteral("Pages"))->setCurrentIndex(1);
     ok = save(&window, out + QStringLiteral("/preview.png")) && ok;
     window.findChild<QTabWidget*>(QStringLiteral("Pages"))->setCurrentIndex(0);
+
+    // The download options, then the progress panel of a laboratory call that takes its time.
+    tdm.Account = QStringLiteral("1001");
+    window.setNetworkEnabled(true);
+    window.findChild<QPushButton*>(QStringLiteral("btSelectDown"))->click();
+    ok = save(&window, out + QStringLiteral("/download-options.png")) && ok;
+    window.findChild<QWidget*>(QStringLiteral("panel4"))->hide();
+    bool ended = false;
+    window.runLab(
+        QStringLiteral("Downloading results"), true, [](tv::ui::LabCall&) { QThread::sleep(2); },
+        [&ended](bool) { ended = true; });
+    ok = save(&window, out + QStringLiteral("/download-progress.png")) && ok;
+    for (int waited = 0; !ended && waited < 200; ++waited)
+        QTest::qWait(100);
 
     tv::ui::HelpWindow help(tv::ui::parseHelpEntries(tdm.GetConfigIni(QStringLiteral("HELP.URL"))), &window);
     help.resize(1100, 700);
