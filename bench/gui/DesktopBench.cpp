@@ -2,7 +2,7 @@
 //  1. start: the data module's start-up, the main window built and shown with the day's demo
 //     reports listed and the first one drawn (best of 5);
 //  2. a day of REPORTS (default 100,000) downloads listed in the grid: time and the process's
-//     resident memory before and after (peak);
+//     resident memory before and after (peak); TV_BENCH_DESKTOP_STORE=DIR keeps that store;
 //  3. a row chosen to its preview painted, for a two-page report (best of 20).
 #include "../../tests/export/DemoReportList.h"
 #include "app/Tdm.h"
@@ -17,6 +17,7 @@
 #include "ui/ReportSession.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTabWidget>
@@ -78,7 +79,8 @@ bool prepare(const QString& folder, int count)
         const tv::lab::ReportStamp s = tv::exports::testing::demoStamp(i % 1000);
         tv::store::PatientHeader h;
         h.labId = 27000001 + i;
-        h.name = s.name;
+        // A patient has a few reports a day, not one of a thousand names repeated.
+        h.name = QStringLiteral("%1 %2").arg(s.name.left(30)).arg(i / 3);
         h.sex = s.sex;
         h.birthDate = s.birthDate;
         h.age = s.age;
@@ -172,13 +174,21 @@ int main(int argc, char** argv)
     }
 
     // 2. A day of `big` downloads listed.
-    QTemporaryDir large;
-    QElapsedTimer filling;
-    filling.start();
-    if (!prepare(large.path(), big)) return 1;
-    out << "(stored " << big << " reports in " << filling.elapsed() / 1000.0 << " s)" << Qt::endl;
+    // TV_BENCH_DESKTOP_STORE=DIR keeps the large installation in DIR and reuses it on the next run.
+    QTemporaryDir scratch;
+    const QString kept = qEnvironmentVariable("TV_BENCH_DESKTOP_STORE");
+    const QString large = kept.isEmpty() ? scratch.path() : kept;
+    const QString ready = large + QStringLiteral("/bench-store-ready");
+    if (kept.isEmpty() || !QFile::exists(ready)) {
+        QElapsedTimer filling;
+        filling.start();
+        QDir().mkpath(large);
+        if (!prepare(large, big)) return 1;
+        QFile(ready).open(QIODevice::WriteOnly);
+        out << "(stored " << big << " reports in " << filling.elapsed() / 1000.0 << " s)" << Qt::endl;
+    }
     {
-        Window w(large.path());
+        Window w(large);
         if (!w.tdm.DataModuleCreate()) return 1;
         w.tdm.today = [] { return QDate(2026, 11, 30); }; // start on an empty day
         w.main = std::make_unique<tv::ui::TfMain>(w.tdm, w.printers);

@@ -173,9 +173,10 @@ StoreResult Connection::execute(const QString& sql, const QVariantList& params)
     return d->run(sql, params, nullptr);
 }
 
-QueryResult Connection::select(const QString& sql, const QVariantList& params)
+QueryResult Connection::select(const QString& sql, const QVariantList& params, int spareColumns)
 {
     QueryResult result;
+    result.rows.spareColumns = spareColumns;
     static_cast<StoreResult&>(result) = d->run(sql, params, &result.rows);
     return result;
 }

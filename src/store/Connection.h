@@ -17,7 +17,7 @@ enum class StoreFailure { None, InUse, Missing, Damaged, NoAccess, Other };
 
 struct StoreResult {
     bool ok = true;
-    QString message;  ///< the engine's text when !ok
+    QString message; ///< the engine's text when !ok
     StoreFailure failure = StoreFailure::None;
 
     static StoreResult fail(QString text, StoreFailure kind = StoreFailure::Other)
@@ -31,8 +31,11 @@ struct StoreResult {
 struct Rows {
     QStringList columns;
     QList<QVariantList> rows;
+    /// Room kept in each fetched row for columns the caller appends (a list of 100,000 reports
+    /// would otherwise reallocate every row to twice its size).
+    int spareColumns = 0;
 
-    int columnIndex(QStringView name) const;  ///< case-insensitive; -1 when absent
+    int columnIndex(QStringView name) const; ///< case-insensitive; -1 when absent
     QVariant value(int row, QStringView column) const;
 };
 
@@ -57,7 +60,7 @@ public:
     /// Parameters are "?" markers, filled in order.
     StoreResult execute(const QString& sql, const QVariantList& params = {});
     /// Outside an explicit transaction a select runs read-only.
-    QueryResult select(const QString& sql, const QVariantList& params = {});
+    QueryResult select(const QString& sql, const QVariantList& params = {}, int spareColumns = 0);
     /// "EXECUTE PROCEDURE name(?, …)" with the values in their positional order.
     StoreResult executeProcedure(const QString& name, const QVariantList& params);
 

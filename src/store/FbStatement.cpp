@@ -4,9 +4,11 @@
 #include "text/Cp1252.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace tv::store {
 
@@ -290,6 +292,10 @@ StoreResult FbStatement::fetchAll(isc_db_handle* db, isc_tr_handle* tr, Rows* ro
     target.rows.clear();
     for (int i = 0; i < out->sqld; ++i)
         target.columns.append(QString::fromUtf8(out->sqlvar[i].aliasname, out->sqlvar[i].aliasname_length));
+    // Texts that repeat down a column (sex, physician, procedure, code) share one copy; the pool of
+    // a column with many different values (names) stops growing at a few hundred.
+    constexpr int kPooledValues = 512;
+    std::vector<QSet<QString>> pools(size_t(out->sqld));
     ISC_STATUS_ARRAY status{};
     for (;;) {
         const ISC_STATUS rc = isc_dsql_fetch(status, &m_stmt, SQL_DIALECT_V6, out);
@@ -298,11 +304,19 @@ StoreResult FbStatement::fetchAll(isc_db_handle* db, isc_tr_handle* tr, Rows* ro
         if (rc != 0)
             return fbResult(status);
         QVariantList row;
-        row.reserve(out->sqld);
+        row.reserve(out->sqld + std::max(0, target.spareColumns));
         for (int i = 0; i < out->sqld; ++i) {
             QVariant value;
             if (StoreResult read = readColumn(db, tr, out->sqlvar[i], &value); !read.ok)
                 return read;
+            if (value.typeId() == QMetaType::QString) {
+                QSet<QString>& pool = pools[size_t(i)];
+                const auto known = pool.constFind(value.toString());
+                if (known != pool.constEnd())
+                    value = *known;
+                else if (pool.size() < kPooledValues)
+                    pool.insert(value.toString());
+            }
             row.append(std::move(value));
         }
         target.rows.append(std::move(row));

@@ -30,7 +30,7 @@ bool ReportList::open(const QString& sql, const QList<QVariant>& values)
     m_rows = Rows();
     m_open = false;
     m_error.clear();
-    QueryResult answer = m_db.select(sql, values);
+    QueryResult answer = m_db.select(sql, values, 2); // AGEY and bdate2 follow
     if (!answer.ok) {
         m_error = answer.message;
         return false;
