@@ -1,10 +1,11 @@
 // tallyvane: the program's operations without a window. The installation folder is the one named
 // by --app-folder DIR, else the TALLYVANE_HOME variable, else the per-user data folder
 // ($XDG_DATA_HOME/tallyvane, ~/.local/share/tallyvane when that variable is unset).
+#include "app/AppFolder.h"
 #include "cli/CommandTable.h"
-#include "cli/SharedEngine.h"
 #include "cli/SystemPrinters.h"
 #include "remote/Interrupt.h"
+#include "store/SharedEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,14 +51,6 @@ protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char*, qint64 length) override { return length; }
 };
-
-QString defaultAppFolder()
-{
-    // A relative XDG_DATA_HOME is invalid by the base directory rules and is ignored.
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty() || QDir::isRelativePath(data)) data = QDir::homePath() + QStringLiteral("/.local/share");
-    return data + QStringLiteral("/tallyvane");
-}
 
 void printGeneralHelp(QTextStream& stream)
 {
@@ -162,7 +155,7 @@ int main(int argc, char** argv)
     }
     // Before anything touches a store. Without it the engine keeps its default mode, in which one
     // program at a time opens a store: still safe, and said plainly when it happens.
-    shareEmbeddedEngine();
+    tv::store::shareEmbeddedEngine();
     const std::unique_ptr<QGuiApplication> app = makeApplication(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -206,7 +199,7 @@ int main(int argc, char** argv)
         discard.open(QIODevice::WriteOnly);
         out.setDevice(&discard);
     }
-    if (options.folder.isEmpty()) options.folder = defaultAppFolder();
+    if (options.folder.isEmpty()) options.folder = tv::app::defaultAppFolder();
     CommandContext context{
         QDir(options.folder).absolutePath() + QLatin1Char('/'), words, out, err, options.quiet, options.waitSeconds};
     const int status = command->run(context);

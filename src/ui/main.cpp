@@ -1,11 +1,13 @@
 // tallyvane-desktop [--app-folder DIR]: the windowed program. The installation is chosen as for
-// tallyvane (--app-folder, else TALLYVANE_HOME, else the program's own folder); the start-up is
+// tallyvane (--app-folder, else TALLYVANE_HOME, else the per-user data folder); the start-up is
 // the data module's, and a failed start-up shows its notice and ends the program; so does a login
 // without a confirmed user. The account check follows 3 seconds after the window shows.
+#include "app/AppFolder.h"
 #include "app/Tdm.h"
 #include "app/UserStore.h"
 #include "export/ExportProgramFile.h"
 #include "page/PagePrinter.h"
+#include "store/SharedEngine.h"
 #include "ui/DesktopApplication.h"
 #include "ui/DesktopPrinters.h"
 #include "ui/DialogNotices.h"
@@ -30,8 +32,15 @@ int main(int argc, char** argv)
 
     QStringList args = app.arguments().mid(1);
     QString folder = qEnvironmentVariable("TALLYVANE_HOME");
-    if (!args.isEmpty() && (args.first() == QLatin1String("--app-folder") || args.first() == QLatin1String("-a"))) {
-        if (args.size() < 2) {
+    if (!args.isEmpty() && args.first().startsWith(QLatin1String("--app-folder="))) {
+        folder = args.takeFirst().section(QLatin1Char('='), 1);
+        if (folder.isEmpty()) {
+            err << "tallyvane-desktop: --app-folder needs a folder, not an empty text" << Qt::endl;
+            return 2;
+        }
+    } else if (!args.isEmpty() &&
+               (args.first() == QLatin1String("--app-folder") || args.first() == QLatin1String("-a"))) {
+        if (args.size() < 2 || args.at(1).isEmpty()) {
             err << "tallyvane-desktop: --app-folder needs a folder" << Qt::endl;
             return 2;
         }
@@ -42,11 +51,15 @@ int main(int argc, char** argv)
         err << "usage: tallyvane-desktop [--app-folder DIR]" << Qt::endl;
         return 2;
     }
-    if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
+    if (folder.isEmpty()) folder = tv::app::defaultAppFolder();
     if (!QDir().mkpath(folder)) {
         err << "tallyvane-desktop: the folder " << QDir::toNativeSeparators(folder) << " cannot be created" << Qt::endl;
         return 1;
     }
+
+    // The same engine mode as the command line's, so that a command can list or print while the
+    // window is open; without it the window holds the store alone, which a command then says.
+    tv::store::shareEmbeddedEngine();
 
     tv::ui::DialogNotices notices;
     tv::app::UserStore users;

@@ -1,11 +1,11 @@
-#include "cli/SharedEngine.h"
+#include "store/SharedEngine.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace tv::cli {
+namespace tv::store {
 
 namespace {
 
@@ -53,4 +53,4 @@ QString shareEmbeddedEngine()
 #endif
 }
 
-} // namespace tv::cli
+} // namespace tv::store
