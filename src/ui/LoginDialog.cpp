@@ -1,6 +1,7 @@
 #include "ui/LoginDialog.h"
 
 #include "app/Tdm.h"
+#include "ui/UpperCaseValidator.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -15,28 +16,16 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QValidator>
 
 namespace tv::ui {
 
 namespace {
 
-// Letters become capitals as they are typed.
-class UpperCase : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
 QLineEdit* field(const char* name, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setValidator(new UpperCase(edit));
+    edit->setValidator(new UpperCaseValidator(edit));
     edit->setMinimumWidth(260);
     edit->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(94,215,255); border: none; padding: 5px;"
                                        " font-size: 15px; lineedit-password-character: 120; }"));

@@ -10,8 +10,11 @@
 #include "messages/MessageSync.h"
 #include "page/PagePrinter.h"
 #include "remote/Interrupt.h"
+#include "remote/ProxySettings.h"
 #include "render/StoredScript.h"
+#include "status/SampleStatus.h"
 #include "store/ReportListSql.h"
+#include "ui/CopyPanel.h"
 #include "ui/DetailStrip.h"
 #include "ui/DownloadPanel.h"
 #include "ui/HeaderBar.h"
@@ -24,9 +27,12 @@
 #include "ui/PrintPanel.h"
 #include "ui/PrintProgress.h"
 #include "ui/ProgressPanel.h"
+#include "ui/ProxyPanel.h"
 #include "ui/ReportListModel.h"
 #include "ui/ReportSession.h"
+#include "ui/RowsetModel.h"
 #include "ui/SearchPanel.h"
+#include "ui/StatusPanel.h"
 #include "ui/TableViewerPanel.h"
 #include "update/NewVersion.h"
 
@@ -37,6 +43,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
@@ -119,6 +126,9 @@ TfMain::TfMain(app::Tdm& tdm, render::PrintOutlet& outlet, QWidget* parent)
     m_offsetsPanel = new OffsetsPanel(central);
     m_tablesPanel = new TableViewerPanel(tdm.ibDB, central);
     m_downloadPanel = new DownloadPanel(central);
+    m_copyPanel = new CopyPanel(central);
+    m_statusPanel = new StatusPanel(central);
+    m_proxyPanel = new ProxyPanel(central);
     m_newVersion = new NewVersionPanel(central);
     m_progressPanel = new ProgressPanel(central);
     m_progressPanel->now = intake::sessionNow;
@@ -135,6 +145,9 @@ TfMain::TfMain(app::Tdm& tdm, render::PrintOutlet& outlet, QWidget* parent)
     };
     prompts.folder = [this](const QString& caption) { return QFileDialog::getExistingDirectory(this, caption); };
     prompts.openUrl = update::openInBrowser;
+    prompts.confirm = [this](const QString& text) {
+        return QMessageBox::question(this, QStringLiteral("Tallyvane Results"), text) == QMessageBox::Yes;
+    };
     prompts.endProgram = [this] {
         close();
         QCoreApplication::exit(0);
@@ -196,7 +209,7 @@ QWidget* TfMain::buildButtonColumn()
         if (isNetworkButton(name)) m_networkButtons << button;
         if (name == QLatin1String("btnReference")) m_reference = button;
         // The mailbox and proxy settings come with the laboratory's windows.
-        if (name == QLatin1String("btMail") || name == QLatin1String("btSettings")) {
+        if (name == QLatin1String("btMail")) {
             button->setEnabled(false);
             button->setToolTip(button->toolTip() + tr(" (not available yet)"));
         }
@@ -226,6 +239,14 @@ void TfMain::wire()
     connect(m_newVersion, &NewVersionPanel::updateRequested, this, &TfMain::btNewVersionClick);
     connect(m_progressPanel, &ProgressPanel::cancelRequested, m_lab, &LabWorker::cancel);
     connect(m_accountTimer, &QTimer::timeout, this, &TfMain::Timer1Timer);
+    connect(button("btSeeRequest"), &QPushButton::clicked, this, &TfMain::btSeeRequestClick);
+    connect(m_copyPanel, &CopyPanel::searchRequested, this, &TfMain::btRequestCopyClick);
+    connect(m_copyPanel, &CopyPanel::getRequested, this, &TfMain::btGetCopyClick);
+    connect(m_copyPanel, &FloatingPanel::closedByMark, this, &TfMain::lbCloseCopyClick);
+    connect(button("btSampleStatus"), &QPushButton::clicked, this, &TfMain::btSampleStatusClick);
+    connect(m_statusPanel, &StatusPanel::requestStatus, this, &TfMain::btReqStatusClick);
+    connect(button("btSettings"), &QPushButton::clicked, this, &TfMain::btSettingsClick);
+    connect(m_proxyPanel, &ProxyPanel::saveRequested, this, &TfMain::Label30Click);
     connect(button("btAppClose"), &QPushButton::clicked, this, &QWidget::close);
 
     connect(m_header, &HeaderBar::logoDoubleClicked, this, &TfMain::LMDNImage1DblClick);
@@ -510,6 +531,151 @@ void TfMain::btUpdatesClick()
         emit refreshFinished();
     };
     runLab(tr("Updating the patient's report"), true, job, done);
+}
+
+static store::Channel channelOf(const store::ReportList& list)
+{
+    return list.referenceMode() ? store::Channel::Reference : store::Channel::Normal;
+}
+
+void TfMain::btSeeRequestClick()
+{
+    if (!m_copyPanel->isHidden()) {
+        m_copyPanel->raise();
+        return;
+    }
+    m_requestBatch = intake::sessionNow();
+    m_copyPanel->open(m_requestBatch, m_tdm.today());
+}
+
+void TfMain::btRequestCopyClick()
+{
+    const std::optional<QString> value = m_copyPanel->searchValue();
+    if (!value) {
+        m_tdm.ShowNotice(intake::kNameSearchInstruction, intake::kNameSearchContent);
+        return;
+    }
+    const store::Channel channel = channelOf(m_session->list());
+    const intake::CopySearchKind kind = m_copyPanel->kind();
+    auto answer = std::make_shared<std::optional<remote::Rowset>>();
+    const auto job = [answer, channel, kind, value = *value](LabCall& call) {
+        intake::IntakeContext intake{call.remote, call.db, call.account, call.notice, intake::sessionNow};
+        if (intake::searchLabReports(intake, channel, value, kind)) *answer = call.remote.vt();
+    };
+    const auto done = [this, answer](bool) {
+        // A failed search keeps what the grid showed.
+        if (*answer) {
+            m_copyPanel->model()->setRows(std::move(**answer));
+            m_copyPanel->grid()->setFocus();
+            if (m_copyPanel->model()->rowCount() > 0) m_copyPanel->grid()->selectRow(0);
+        }
+        emit copySearchFinished();
+    };
+    runLab(tr("Searching the laboratory's reports"), true, job, done);
+}
+
+void TfMain::btGetCopyClick()
+{
+    const int row = m_copyPanel->chosenRow();
+    const remote::Rowset& rows = m_copyPanel->model()->rows();
+    if (row < 0 || row >= rows.rows.size()) {
+        m_tdm.ShowNotice(tr("No report is chosen"), tr("Search the laboratory's reports, choose one, then Get Copy."));
+        return;
+    }
+    const QString text = QStringLiteral("Add Requested record\r%1\r%2 %3")
+                             .arg(rows.value(row, QStringLiteral("NAME")).toString(),
+                                  rows.value(row, QStringLiteral("GENERICCODE")).toString(),
+                                  rows.value(row, QStringLiteral("DESCRIPTION")).toString());
+    if (!prompts.confirm(text)) return;
+    // The row travels alone: the worker's client answers nothing else.
+    remote::Rowset one;
+    one.fields = rows.fields;
+    one.rows = {rows.rows.at(row)};
+    const store::Channel channel = channelOf(m_session->list());
+    const QDateTime batch = m_requestBatch;
+    auto error = std::make_shared<QString>();
+    auto stored = std::make_shared<bool>(false);
+    const auto job = [one, channel, batch, error, stored](LabCall& call) {
+        call.remote.vt() = one;
+        intake::IntakeContext intake{call.remote, call.db, call.account, call.notice, intake::sessionNow};
+        *stored = intake::addRequestedReport(intake, channel, 0, batch, error.get());
+    };
+    const auto done = [this, error, stored](bool) {
+        if (!*stored)
+            m_tdm.ShowNotice(tr("The copy was not stored"), *error);
+        else
+            statusBar()->showMessage(tr("The copy was added to the request's batch."), 6000);
+        emit copyAdded(*stored);
+    };
+    runLab(tr("Storing the copy"), false, job, done);
+}
+
+void TfMain::lbCloseCopyClick()
+{
+    m_copyPanel->model()->clear();
+    const QDateTime batch = m_requestBatch;
+    m_session->list().setPickerDate(batch.date());
+    afterListing(m_session->openList([batch](store::ReportList& list) { return list.ListByBatch(batch); }));
+}
+
+void TfMain::btSampleStatusClick()
+{
+    if (!m_statusPanel->isHidden()) {
+        m_statusPanel->raise();
+        return;
+    }
+    m_statusPanel->open(m_tdm.today());
+}
+
+void TfMain::btReqStatusClick()
+{
+    const status::StatusPage page = m_statusPanel->page();
+    const status::StatusInput input = m_statusPanel->input();
+    const QDate today = m_tdm.today();
+    // Incomplete input is told at once; nothing goes to the laboratory.
+    const status::StatusStatement statement = status::sampleStatusStatement(page, input, m_tdm.Account.toInt(), today);
+    if (statement.sql.isEmpty()) {
+        m_tdm.ShowNotice(statement.notice, QString());
+        return;
+    }
+    auto answer = std::make_shared<std::optional<remote::Rowset>>();
+    const auto job = [answer, page, input, today](LabCall& call) {
+        if (status::requestSampleStatus(call.remote, call.notice, page, input, call.account, today))
+            *answer = call.remote.vt();
+    };
+    const auto done = [this, answer](bool) {
+        if (*answer) m_statusPanel->showRows(std::move(**answer));
+        emit statusFinished();
+    };
+    runLab(tr("Asking for the samples' status"), true, job, done);
+}
+
+void TfMain::btSettingsClick()
+{
+    if (!m_proxyPanel->isHidden()) {
+        m_proxyPanel->hide();
+        Label30Click();
+        return;
+    }
+    const auto get = [this](const char* key) { return m_tdm.GetConfig(QString::fromLatin1(key)); };
+    m_proxyPanel->open({get("PROXY.SERVER"), get("PROXY.USER"), get("PROXY.PASS"), get("PROXY.PORT"),
+                        get("PROXY.SHOW") == QLatin1String("T"), get("PROXY.USE") == QLatin1String("T")});
+}
+
+void TfMain::Label30Click()
+{
+    const ProxyFields typed = m_proxyPanel->fields();
+    QString failed;
+    const remote::ConfigRead read = [this](const QString& key) { return m_tdm.GetConfig(key); };
+    const remote::ConfigWrite write = [this, &failed](const QString& key, const QString& value) {
+        if (const store::StoreResult stored = m_tdm.config.addConfig(key, value); !stored.ok && failed.isEmpty())
+            failed = stored.message;
+    };
+    // Each laboratory call makes its client from the stored keys: this client only checks the save.
+    remote::HttpClient check;
+    remote::saveProxySettings(read, write, check, typed.server, typed.user, typed.use, typed.show, typed.port,
+                              typed.password);
+    if (!failed.isEmpty()) m_tdm.ShowNotice(tr("The proxy settings could not be stored"), failed);
 }
 
 void TfMain::refreshReferenceButton()

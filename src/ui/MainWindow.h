@@ -6,6 +6,7 @@
 #include "export/PrintRun.h"
 #include "ui/HelpEntries.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -28,12 +29,15 @@ enum class DownloadMode;
 
 namespace tv::ui {
 
+class CopyPanel;
 class DetailStrip;
 class DownloadPanel;
 class HeaderBar;
 class LabWorker;
 class NewVersionPanel;
 class ProgressPanel;
+class ProxyPanel;
+class StatusPanel;
 struct LabCall;
 class HelpWindow;
 class OffsetsPanel;
@@ -60,6 +64,7 @@ public:
         std::function<bool(QWidget* parent)> printerSetup;     ///< btSetupClick; false: cancelled
         std::function<bool(const QString& address)> openUrl;   ///< the system's browser, not waited for
         std::function<void()> endProgram;                      ///< a disabled account, an accepted update
+        std::function<bool(const QString& text)> confirm;      ///< Yes / No
     };
     Prompts prompts;
 
@@ -101,6 +106,14 @@ public:
     void btDown1Click();
     void btDownClick(intake::DownloadMode mode);
     void btUpdatesClick();
+    void btSeeRequestClick();
+    void btRequestCopyClick();
+    void btGetCopyClick();
+    void lbCloseCopyClick();
+    void btSampleStatusClick();
+    void btReqStatusClick();
+    void btSettingsClick();
+    void Label30Click();
 
 signals:
     /// A print run or single print ended (after the list was read again).
@@ -111,6 +124,10 @@ signals:
     void downloadFinished(bool cancelled);
     /// Update Patient ended and the list is back on the report.
     void refreshFinished();
+    /// A copy search or a status query ended (its grid shows the answer, if one came).
+    void copySearchFinished();
+    void copyAdded(bool stored);
+    void statusFinished();
 
 private:
     QWidget* buildButtonColumn();
@@ -147,6 +164,10 @@ private:
     DownloadPanel* m_downloadPanel = nullptr;
     NewVersionPanel* m_newVersion = nullptr;
     QTimer* m_accountTimer = nullptr;
+    CopyPanel* m_copyPanel = nullptr;
+    StatusPanel* m_statusPanel = nullptr;
+    ProxyPanel* m_proxyPanel = nullptr;
+    QDateTime m_requestBatch; ///< RequestBatchTime of the open copy request
 };
 
 } // namespace tv::ui
