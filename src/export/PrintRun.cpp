@@ -36,6 +36,12 @@ store::ReportProgram programOf(store::Connection& db, const store::Rows& rows, i
                                     text(rows, row, u"GENERICCODE"));
 }
 
+/// A run's error names the report it stopped at, so the user knows which one to look at.
+QString stoppedAt(int labId, const QString& genericCode, const QString& reason)
+{
+    return QStringLiteral("Report %1 %2: %3").arg(labId).arg(genericCode, reason);
+}
+
 QByteArray crLfLines(const QString& text)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
@@ -75,7 +81,10 @@ PrintRunResult PrintRun::run(const store::Rows& rows, const std::vector<PrintEnt
         if (row < 0) continue;
         result.error = options.referenceMode ? referenceRow(rows, row, options, result.printed)
                                              : runRow(rows, row, options, result.printed);
-        if (!result.error.isEmpty()) break;
+        if (!result.error.isEmpty()) {
+            result.error = stoppedAt(entry.labId, entry.genericCode, result.error);
+            break;
+        }
     }
     return result;
 }
@@ -110,8 +119,6 @@ QString PrintRun::referenceRow(const store::Rows& rows, int row, const PrintRunO
     const store::ReportProgram program = programOf(m_db, rows, row, true);
     if (!program.ok) return program.message;
     if (!m_renderer.renderReferenceReport(program.code)) return QStringLiteral("The report could not be rendered.");
-    if (const QString error = setPrinted(rows, row, true); !error.isEmpty()) return error;
-    ++count;
     if (options.exportResults) {
         const QString folder = QDir(options.appFolder).filePath(QStringLiteral("REFERENCE"));
         if (!QDir().mkpath(folder)) return QStringLiteral("%1: cannot create the folder").arg(folder);
@@ -122,8 +129,13 @@ QString PrintRun::referenceRow(const store::Rows& rows, int row, const PrintRunO
     }
     m_renderer.pagePrinter().setTitle(text(rows, row, u"NAME") + QStringLiteral(" / ") +
                                       text(rows, row, u"DESCRIPTION"));
-    if (m_renderer.pagePrinter().pageCount() == 0) return {};
-    return m_outlet.print(m_renderer.pagePrinter().document());
+    // Marked only once the pages went out: a failed print leaves the report waiting to be printed.
+    if (m_renderer.pagePrinter().pageCount() > 0) {
+        if (const QString error = m_outlet.print(m_renderer.pagePrinter().document()); !error.isEmpty()) return error;
+    }
+    if (const QString error = setPrinted(rows, row, true); !error.isEmpty()) return error;
+    ++count;
+    return {};
 }
 
 PrintRunResult PrintRun::printOne(const store::Rows& rows, int row, const PrintRunOptions& options)

@@ -123,6 +123,26 @@ protected:
         return select(QStringLiteral("select PRINTED from %1 where LABID = ?").arg(table), {labId})
             .value(0, u"PRINTED");
     }
+    /// One reference-laboratory report, 555 TSH of one drawn page, and a run over all of them.
+    void storeReference()
+    {
+        tv::page::PagePrinter drawn;
+        drawn.beginDoc();
+        drawn.writeLine("REFERENCE PAGE");
+        drawn.endDoc();
+        const QString pages =
+            tv::render::joinReferencePages({tv::page::writeWmf(drawn.document().pages[0], drawn.device())});
+        tv::store::PatientHeader h;
+        h.labId = 555;
+        h.name = QStringLiteral("REF, PATIENT");
+        h.genericCode = QStringLiteral("TSH");
+        h.description = QStringLiteral("THYROID");
+        ASSERT_TRUE(m_db.executeProcedure("ADD_PATIENT_LC", tv::store::addPatientValues(h)).ok);
+        ASSERT_TRUE(m_db.executeProcedure("ADD_REPORT_LC", {555, "TSH", pages, "MSH|a\nPID|b\rOBX|c\r\nEND"}).ok);
+        m_renderer.setReferenceMode(true);
+        m_options.referenceMode = true;
+        m_options.all = true;
+    }
     QStringList files(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
 
     RecordingOutlet m_outlet;
@@ -257,7 +277,7 @@ TEST_F(PrintRunTest, a_report_gone_from_the_store_stops_the_run_unprinted)
     exec("delete from EXTERNAL_REPORT where LABID = 1003");
     m_options.all = true;
     const PrintRunResult result = m_run.run(listed, printEntries(listed), m_options);
-    EXPECT_EQ(result.error, "The report 1003 CULT is no longer stored.");
+    EXPECT_EQ(result.error, "Report 1003 CULT: The report 1003 CULT is no longer stored.");
     EXPECT_EQ(m_outlet.jobs, QStringList{"GARCIA, MARIA / PANEL (1)"});
     EXPECT_TRUE(printedOf(123456789).isNull());
 }
@@ -278,23 +298,7 @@ TEST_F(PrintRunTest, month_counter_adds_even_zero)
 
 TEST_F(PrintRunTest, reference_mode_prints_every_chosen_report_and_writes_crlf_hl7)
 {
-    tv::page::PagePrinter drawn;
-    drawn.beginDoc();
-    drawn.writeLine("REFERENCE PAGE");
-    drawn.endDoc();
-    const QString pages =
-        tv::render::joinReferencePages({tv::page::writeWmf(drawn.document().pages[0], drawn.device())});
-    tv::store::PatientHeader h;
-    h.labId = 555;
-    h.name = QStringLiteral("REF, PATIENT");
-    h.genericCode = QStringLiteral("TSH");
-    h.description = QStringLiteral("THYROID");
-    ASSERT_TRUE(m_db.executeProcedure("ADD_PATIENT_LC", tv::store::addPatientValues(h)).ok);
-    ASSERT_TRUE(m_db.executeProcedure("ADD_REPORT_LC", {555, "TSH", pages, "MSH|a\nPID|b\rOBX|c\r\nEND"}).ok);
-
-    m_renderer.setReferenceMode(true);
-    m_options.referenceMode = true;
-    m_options.all = true;
+    storeReference();
     m_options.print = false;
     m_options.exportResults = true;
     const tv::store::Rows listed = rows("EXTERNAL_REPORT_LC");
@@ -306,6 +310,21 @@ TEST_F(PrintRunTest, reference_mode_prints_every_chosen_report_and_writes_crlf_h
     QFile hl7(folder() + "REFERENCE/PAT_555_TSH.HL7");
     ASSERT_TRUE(hl7.open(QIODevice::ReadOnly));
     EXPECT_EQ(hl7.readAll(), "MSH|a\r\nPID|b\r\nOBX|c\r\nEND\r\n");
+}
+
+TEST_F(PrintRunTest, reference_mode_marks_and_counts_only_what_the_printer_took)
+{
+    storeReference();
+    m_outlet.failOn = "REF, PATIENT";
+    const tv::store::Rows listed = rows("EXTERNAL_REPORT_LC");
+    const PrintRunResult result = m_run.run(listed, printEntries(listed), m_options);
+    EXPECT_EQ(result.error, "Report 555 TSH: The printer is out of paper.");
+    EXPECT_EQ(result.printed, 0);
+    EXPECT_TRUE(printedOf(555, "EXTERNAL_REPORT_LC").isNull());
+
+    m_outlet.failOn.clear();
+    ASSERT_EQ(m_run.run(listed, printEntries(listed), m_options).printed, 1);
+    EXPECT_FALSE(printedOf(555, "EXTERNAL_REPORT_LC").isNull());
 }
 
 } // namespace
