@@ -161,13 +161,27 @@ Function Seg_OBX()
     Seg_OBX = out
 End Function
 
-' A file name part must not leave the export folder or be refused by the file system.
-Function FileNamePart(what, v)
-    Dim re
-    Set re = New RegExp
-    re.Pattern = "[\\/:*?""<>|]|^\.\.?$|^$"
-    If re.Test(Trim("" & v)) Then Err.Raise 5, "Export", what & " """ & v & """ cannot be part of a file name"
-    FileNamePart = Trim("" & v)
+' A value as part of a file name, by the client's one rule for names made from report values:
+' letters, digits, ".", "_" and "-" stay, every other byte of its UTF-8 text is written as %XX, so
+' no value leaves the export folder and two values never share a file.
+Function FileNamePart(v)
+    Dim s, i, c, out
+    s = "" & v
+    out = ""
+    For i = 1 To Len(s)
+        c = AscW(Mid(s, i, 1))
+        If c < 0 Then c = c + 65536
+        If (c >= 48 And c <= 57) Or (c >= 65 And c <= 90) Or (c >= 97 And c <= 122) Or c = 45 Or c = 46 Or c = 95 Then
+            out = out & ChrW(c)
+        ElseIf c < 128 Then
+            out = out & "%" & Right("0" & Hex(c), 2)
+        ElseIf c < 2048 Then
+            out = out & "%" & Hex(192 + c \ 64) & "%" & Hex(128 + c Mod 64)
+        Else
+            out = out & "%" & Hex(224 + c \ 4096) & "%" & Hex(128 + (c \ 64) Mod 64) & "%" & Hex(128 + c Mod 64)
+        End If
+    Next
+    FileNamePart = out
 End Function
 
 Sub CreateHL7(FilePath)
@@ -192,8 +206,7 @@ Sub CreateHL7(FilePath)
         & ReplaceVars(NTE(0), prepared) & DELIM & ReplaceVars(NTE(1), prepared) & DELIM
     If Len("" & MTNOTES) > 3 Then msg = msg & ReplaceVars(NTE(2), prepared) & DELIM
 
-    fileName = FilePath & "PAT_" & FileNamePart("LABID", LABID) & "_" _
-        & FileNamePart("GENERICCODE", GENERICCODE) & ".HL7"
+    fileName = FilePath & "PAT_" & FileNamePart(LABID) & "_" & FileNamePart(GENERICCODE) & ".HL7"
     If "" & DEPTID2 <> "CU" Then WriteWhole fileName, msg
 End Sub
 

@@ -1,5 +1,6 @@
 #include "export/PdfFileOutlet.h"
 
+#include "export/FileNamePart.h"
 #include "page/PagePlayer.h"
 
 #include <QDir>
@@ -12,20 +13,6 @@ namespace tv::exports {
 namespace {
 
 const QString kPrinterName = QStringLiteral("PDF files");
-
-QString escapedName(const QString& text)
-{
-    QString out;
-    for (const char byte : text.toUtf8()) {
-        const auto c = static_cast<unsigned char>(byte);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-            c == '-')
-            out += QLatin1Char(char(c));
-        else
-            out += QStringLiteral("%%1").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return out;
-}
 
 } // namespace
 
@@ -57,7 +44,7 @@ void PdfFileOutlet::reportStarting(int labId, const QString& genericCode)
 QString PdfFileOutlet::fileName(int labId, const QString& genericCode, int job)
 {
     const QString suffix = job > 1 ? QStringLiteral("-%1").arg(job) : QString();
-    return QStringLiteral("%1_%2%3.pdf").arg(labId).arg(escapedName(genericCode), suffix);
+    return QStringLiteral("%1_%2%3.pdf").arg(labId).arg(fileNamePart(genericCode), suffix);
 }
 
 QString PdfFileOutlet::print(const page::PageDocument& document)

@@ -20,9 +20,8 @@ public:
     QString print(const page::PageDocument& document) override;
     void reportStarting(int labId, const QString& genericCode) override;
 
-    /// "<labid>_<code>.pdf", and "<labid>_<code>-<n>.pdf" for a report's n-th job of one run. Characters
-    /// other than letters, digits, ".", "_" and "-" are written as %XX, so no code can leave the
-    /// folder and two codes never share a file.
+    /// "<labid>_<code>.pdf", and "<labid>_<code>-<n>.pdf" for a report's n-th job of one run, the code
+    /// made safe by fileNamePart: no code can leave the folder and two codes never share a file.
     static QString fileName(int labId, const QString& genericCode, int job = 1);
     /// Files written so far, in order.
     const QStringList& written() const { return m_written; }

@@ -1,5 +1,6 @@
 #include "export/PrintRun.h"
 
+#include "export/FileNamePart.h"
 #include "export/ReportFiles.h"
 #include "page/PagePrinter.h"
 #include "render/PrintOutlet.h"
@@ -122,8 +123,9 @@ QString PrintRun::referenceRow(const store::Rows& rows, int row, const PrintRunO
     if (options.exportResults) {
         const QString folder = QDir(options.appFolder).filePath(QStringLiteral("REFERENCE"));
         if (!QDir().mkpath(folder)) return QStringLiteral("%1: cannot create the folder").arg(folder);
-        const QString name =
-            QStringLiteral("PAT_%1_%2.HL7").arg(rows.value(row, u"LABID").toInt()).arg(text(rows, row, u"GENERICCODE"));
+        const QString name = QStringLiteral("PAT_%1_%2.HL7")
+                                 .arg(rows.value(row, u"LABID").toInt())
+                                 .arg(fileNamePart(text(rows, row, u"GENERICCODE")));
         if (const QString error = writeFileWhole(QDir(folder).filePath(name), crLfLines(program.hl7)); !error.isEmpty())
             return error;
     }

@@ -1,5 +1,6 @@
 #include "export/ReportFiles.h"
 
+#include "export/FileNamePart.h"
 #include "page/WmfWriter.h"
 #include "text/Cp1252.h"
 #include "text/IniFile.h"
@@ -31,7 +32,10 @@ ReportFileFolders readReportFileFolders(const QString& appFolder)
 
 QString reportFileBaseName(const ReportKey& key, int page)
 {
-    return QStringLiteral("PAT%1_%2_%3_%4").arg(page).arg(key.labId).arg(key.exLabId, key.genericCode);
+    return QStringLiteral("PAT%1_%2_%3_%4")
+        .arg(page)
+        .arg(key.labId)
+        .arg(fileNamePart(key.exLabId), fileNamePart(key.genericCode));
 }
 
 QByteArray reportValueText(const QString& extraFieldsInit, const QString& reportProgram)

@@ -28,7 +28,7 @@ struct ReportKey {
 /// Reads [EXPORT] of EXPORT.INI in `appFolder`; a missing file gives three empty folders.
 ReportFileFolders readReportFileFolders(const QString& appFolder);
 
-/// "PAT<page>_<labid>_<exlabid>_<code>", page from 1.
+/// "PAT<page>_<labid>_<exlabid>_<code>", page from 1, the values made safe by fileNamePart.
 QString reportFileBaseName(const ReportKey& key, int page);
 
 /// ExtraFieldsInit, a line break and the report program, every line ended by CR LF.

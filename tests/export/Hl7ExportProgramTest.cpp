@@ -5,6 +5,7 @@
 #include "export/Hl7ExportProgram.h"
 
 #include "../render/RenderFixture.h"
+#include "export/FileNamePart.h"
 #include "render/ReportRenderer.h"
 #include "script/ScriptEngine.h"
 
@@ -52,4 +53,24 @@ TEST(Hl7ExportProgram, the_built_in_program_writes_the_checked_message)
     text.replace(QRegularExpression(QStringLiteral("^(MSH(\\|[^|\n]*){5}\\|)\\d{12}00\\|")),
                  QStringLiteral("\\1<TIMESTAMP>|"));
     EXPECT_EQ(text, QString::fromLatin1(expected));
+}
+
+TEST(Hl7ExportProgram, names_files_by_the_one_rule_for_report_values)
+{
+    tv::render::testing::ensureGuiApplication();
+    QStringList notices;
+    tv::render::ReportRenderer renderer([&](const QString& i, const QString& c) { notices << i + ": " + c; });
+    ASSERT_TRUE(renderer.setExportProgram(tv::exports::builtinHl7ExportProgram()));
+    const char* const values[] = {"CBC",  "../x", "a/b",       "",          "..",       "..\\..\\etc", "C:x",
+                                  "A%2F", "a b",  "<>|*?\"\t", "CBC-2_x.y", "\xC3\x91", "\xE4\xB8\xAD"};
+    for (const char* value : values) {
+        const QString text = QString::fromUtf8(value);
+        QString literal = text;
+        literal.replace('"', QStringLiteral("\"\""));
+        const std::optional<tv::script::Variant> part =
+            renderer.exportEngine().evaluate(QStringLiteral("FileNamePart(\"%1\")").arg(literal));
+        ASSERT_TRUE(part) << notices.join('\n').toStdString();
+        EXPECT_EQ(part->toString(), tv::exports::fileNamePart(text)) << value;
+        EXPECT_FALSE(part->toString().contains('/') || part->toString().contains('\\')) << value;
+    }
 }

@@ -123,8 +123,8 @@ protected:
         return select(QStringLiteral("select PRINTED from %1 where LABID = ?").arg(table), {labId})
             .value(0, u"PRINTED");
     }
-    /// One reference-laboratory report, 555 TSH of one drawn page, and a run over all of them.
-    void storeReference()
+    /// A reference-laboratory report of one drawn page (555 TSH unless named), and a run over all of them.
+    void storeReference(const QString& code = QStringLiteral("TSH"), int labId = 555)
     {
         tv::page::PagePrinter drawn;
         drawn.beginDoc();
@@ -133,12 +133,12 @@ protected:
         const QString pages =
             tv::render::joinReferencePages({tv::page::writeWmf(drawn.document().pages[0], drawn.device())});
         tv::store::PatientHeader h;
-        h.labId = 555;
+        h.labId = labId;
         h.name = QStringLiteral("REF, PATIENT");
-        h.genericCode = QStringLiteral("TSH");
+        h.genericCode = code;
         h.description = QStringLiteral("THYROID");
         ASSERT_TRUE(m_db.executeProcedure("ADD_PATIENT_LC", tv::store::addPatientValues(h)).ok);
-        ASSERT_TRUE(m_db.executeProcedure("ADD_REPORT_LC", {555, "TSH", pages, "MSH|a\nPID|b\rOBX|c\r\nEND"}).ok);
+        ASSERT_TRUE(m_db.executeProcedure("ADD_REPORT_LC", {labId, code, pages, "MSH|a\nPID|b\rOBX|c\r\nEND"}).ok);
         m_renderer.setReferenceMode(true);
         m_options.referenceMode = true;
         m_options.all = true;
@@ -325,6 +325,20 @@ TEST_F(PrintRunTest, reference_mode_marks_and_counts_only_what_the_printer_took)
     m_outlet.failOn.clear();
     ASSERT_EQ(m_run.run(listed, printEntries(listed), m_options).printed, 1);
     EXPECT_FALSE(printedOf(555, "EXTERNAL_REPORT_LC").isNull());
+}
+
+TEST_F(PrintRunTest, reference_hl7_files_keep_hostile_codes_inside_their_folder)
+{
+    int labId = 600;
+    for (const char* code : {"../x", "a/b", "..", ""})
+        storeReference(QString::fromLatin1(code), labId++);
+    m_options.print = false;
+    m_options.exportResults = true;
+    const tv::store::Rows listed = rows("EXTERNAL_REPORT_LC");
+    ASSERT_EQ(m_run.run(listed, printEntries(listed), m_options).error, "") << m_notices.join('\n').toStdString();
+    EXPECT_EQ(files(folder() + "REFERENCE"),
+              (QStringList{"PAT_600_..%2Fx.HL7", "PAT_601_a%2Fb.HL7", "PAT_602_...HL7", "PAT_603_.HL7"}));
+    EXPECT_EQ(QDir(folder() + "REFERENCE").entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
 } // namespace

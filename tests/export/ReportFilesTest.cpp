@@ -116,6 +116,39 @@ TEST_F(ReportFilesTest, a_folder_without_trailing_separator_prefixes_the_names)
     EXPECT_TRUE(filesIn(images).isEmpty());
 }
 
+TEST_F(ReportFilesTest, hostile_laboratory_values_stay_inside_the_folders)
+{
+    const QString images = makeFolder("out/img") + '/';
+    const QString data = makeFolder("out/data") + '/';
+    writeIni("[EXPORT]\nREPIMAGE=" + images + "\nREPDATA=" + data + "\n");
+    draw(1);
+    struct Case {
+        const char* exLabId;
+        const char* code;
+        const char* base;
+    };
+    const Case cases[] = {
+        {"../x", "a/b", "PAT1_7_..%2Fx_a%2Fb"},
+        {"..", "..\\..", "PAT1_7_.._..%5C.."},
+        {"", "", "PAT1_7__"},
+        {"../../../out/data/PAT1_7_EX_C", "C", "PAT1_7_..%2F..%2F..%2Fout%2Fdata%2FPAT1_7_EX_C_C"},
+    };
+    QStringList expected;
+    for (const Case& c : cases) {
+        const ReportKey key{7, QString::fromUtf8(c.exLabId), QString::fromUtf8(c.code)};
+        EXPECT_EQ(reportFileBaseName(key, 1), QLatin1String(c.base)) << c.exLabId << " " << c.code;
+        ASSERT_EQ(exportReportFiles(readReportFileFolders(m_dir.path()), m_printer.document(), key, "v\r\n"), "");
+        expected << QLatin1String(c.base) + ".txt";
+    }
+    expected.sort();
+    EXPECT_EQ(filesIn(data), expected);
+    EXPECT_EQ(filesIn(images).size(), expected.size());
+    // Nothing beside or above the folders.
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"data", "img"}));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"EXPORT.INI", "out"}));
+}
+
 TEST_F(ReportFilesTest, existing_files_are_replaced_and_no_temporary_file_stays)
 {
     const QString data = makeFolder("data") + '/';
