@@ -143,24 +143,31 @@ QString PrintRun::referenceRow(const store::Rows& rows, int row, const PrintRunO
 PrintRunResult PrintRun::printOne(const store::Rows& rows, int row, const PrintRunOptions& options)
 {
     PrintRunResult result;
+    const int labId = rows.value(row, u"LABID").toInt();
     const bool printed = !rows.value(row, u"PRINTED").isNull();
-    m_outlet.reportStarting(rows.value(row, u"LABID").toInt(), text(rows, row, u"GENERICCODE"));
+    m_outlet.reportStarting(labId, text(rows, row, u"GENERICCODE"));
     m_renderer.pagePrinter().setTitle(text(rows, row, u"NAME") + QStringLiteral(" / ") +
                                       text(rows, row, u"DESCRIPTION"));
+    int count = 0;
     if (options.print) {
         if (options.referenceMode) {
             result.error = m_outlet.print(m_renderer.pagePrinter().document());
             if (result.error.isEmpty()) result.error = setPrinted(rows, row, true);
-            result.printed = 1;
+            count = 1;
         } else if (!m_renderer.runReportStatement(printed ? QStringLiteral("PrintReport(vbTRUE)")
                                                           : QStringLiteral("PrintReport(vbFALSE)"))) {
             result.error = QStringLiteral("The report could not be printed.");
         } else {
             result.error = printed ? QString() : setPrinted(rows, row, false);
-            result.printed = printed ? 1 : 2;
+            count = printed ? 1 : 2;
         }
     }
     if (result.error.isEmpty() && !options.referenceMode) result.error = exportFiles(rows, row, options);
+    // Only a print that went through counts.
+    if (result.error.isEmpty())
+        result.printed = count;
+    else
+        result.error = stoppedAt(labId, text(rows, row, u"GENERICCODE"), result.error);
     return result;
 }
 

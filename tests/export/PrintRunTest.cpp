@@ -250,6 +250,26 @@ TEST_F(PrintRunTest, single_print_counts_two_then_one)
     EXPECT_EQ(files(dataDir()), QStringList{"PAT1_1001_EX1001_CBC.txt"});
 }
 
+TEST_F(PrintRunTest, a_single_print_that_fails_counts_and_marks_nothing)
+{
+    storeNormal();
+    m_outlet.failOn = "GARCIA";
+    ASSERT_TRUE(m_renderer.rowChanged({programOf(1001), false}));
+    PrintRunResult result = m_run.printOne(rows(), 0, m_options);
+    EXPECT_EQ(result.error, "Report 1001 CBC: The report could not be printed.");
+    EXPECT_EQ(result.printed, 0);
+    EXPECT_TRUE(printedOf(1001).isNull());
+
+    storeReference();
+    m_outlet.failOn = "REF, PATIENT";
+    ASSERT_TRUE(m_renderer.rowChanged({programOf(555, "EXTERNAL_REPORT_LC"), false}));
+    result = m_run.printOne(rows("EXTERNAL_REPORT_LC"), 0, m_options);
+    EXPECT_EQ(result.error, "Report 555 TSH: The printer is out of paper.");
+    EXPECT_EQ(result.printed, 0);
+    EXPECT_TRUE(printedOf(555, "EXTERNAL_REPORT_LC").isNull());
+    EXPECT_TRUE(m_outlet.jobs.isEmpty());
+}
+
 TEST_F(PrintRunTest, a_run_over_the_report_list_prints_and_files_each_report_with_its_own_program)
 {
     storeNormal();
