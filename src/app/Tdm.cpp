@@ -5,6 +5,7 @@
 #include "store/SchemaUpdater.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace tv::app {
 
@@ -19,12 +20,27 @@ std::optional<int> readInteger(const QString& text)
 
 const QString kBuiltInUser = QStringLiteral("DUNLOW");
 
+// About a century: further back than any stored report, and still a date the store can hold.
+constexpr int kMostDaysKept = 36500;
+
 QString daysText(int days)
 {
     return days == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(days);
 }
 
 } // namespace
+
+std::optional<int> readDaysKept(const QString& text)
+{
+    const QString digits = text.trimmed();
+    if (digits.isEmpty()) return std::nullopt;
+    qint64 days = 0;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        days = std::min<qint64>(days * 10 + (c.unicode() - '0'), kMostDaysKept);
+    }
+    return days >= 1 ? std::optional<int>(int(days)) : std::nullopt;
+}
 
 Tdm::Tdm(QString appFolder, NoticeSink& notices, UserStore& users)
     : AppFolder(std::move(appFolder)), m_notices(notices), m_users(users)
@@ -71,7 +87,7 @@ bool Tdm::DataModuleCreate()
         log(QStringLiteral("account: %1").arg(Account));
     }
 
-    const int days = readInteger(GetConfig(QStringLiteral("DATA.ACTIVE"))).value_or(30);
+    const int days = daysKept();
     const QDate oldest = today().addDays(-days);
     if (failed(ibDB.executeProcedure(QStringLiteral("DEL_OLD"), {oldest}), QStringLiteral("cleaned up")))
         return false;
@@ -121,6 +137,21 @@ bool Tdm::updateSchema()
     else
         log(QStringLiteral("schema: up to date"));
     return true;
+}
+
+int Tdm::daysKept()
+{
+    const QString stored = GetConfig(QStringLiteral("DATA.ACTIVE"));
+    if (const std::optional<int> days = readDaysKept(stored)) return *days;
+    // A value nobody set keeps the default quietly; a wrong one must be seen, not acted on.
+    if (!stored.trimmed().isEmpty() && stored != QLatin1String("NO-VALUE")) {
+        ShowNotice(QStringLiteral("The number of days reports are kept is not usable"),
+                   QStringLiteral("DATA.ACTIVE holds \"%1\", not a whole number of days of at least 1. Reports are "
+                                  "kept %2 until it is set right; none were removed because of it.")
+                       .arg(stored, daysText(kDefaultDaysKept)));
+        log(QStringLiteral("retention: DATA.ACTIVE \"%1\" is not usable, the default is used").arg(stored));
+    }
+    return kDefaultDaysKept;
 }
 
 store::StoreResult Tdm::SetUpAccount()

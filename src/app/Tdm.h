@@ -24,6 +24,13 @@ struct TdmHooks {
     std::function<void(Tdm&)> applyProxySettings;      ///< step 11
 };
 
+/// Reports are kept this many days when DATA.ACTIVE holds no usable number.
+constexpr int kDefaultDaysKept = 30;
+
+/// DATA.ACTIVE read as days to keep: a whole number of at least 1 (a longer span than a century
+/// counts as a century); nothing for any other text, so a typo can never delete every report.
+std::optional<int> readDaysKept(const QString& text);
+
 /// What a new installation is told about itself (SetUpAccount step 2).
 struct AccountSetup {
     QString account;   ///< a non-zero whole number
@@ -80,6 +87,7 @@ public:
 private:
     bool openStore();
     bool updateSchema();
+    int daysKept();
     bool failed(const store::StoreResult& result, const QString& action);
     void runHook(const std::function<void(Tdm&)>& hook, const QString& what);
     void log(const QString& line) { m_log.append(line); }

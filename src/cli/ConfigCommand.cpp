@@ -1,6 +1,7 @@
 // config get|set|unset|list: the configuration store of an existing installation, without the
 // rest of the start-up. The values the program reads are checked before they are stored; a key
 // it does not read is stored all the same (the laboratory's own keys arrive that way) but warned of.
+#include "app/Tdm.h"
 #include "cli/CliSession.h"
 #include "export/ReportFiles.h"
 #include "store/ConfigStore.h"
@@ -18,7 +19,7 @@ const QString kName = QStringLiteral("config");
 /// Values longer than this are cut in `config list`.
 constexpr int kListedWidth = 60;
 
-enum class Check { Text, WholeNumber, Number, Flag, ExistingFile, ExistingFolder };
+enum class Check { Text, WholeNumber, DaysKept, Number, Flag, ExistingFile, ExistingFolder };
 
 struct KnownKey {
     const char* name;
@@ -32,7 +33,7 @@ const KnownKey kKnownKeys[] = {
     {"USER.ONHOLD", Check::Flag},
     {"USER.LABNAME", Check::Text},
     {"USER.WEBDATAENTRY", Check::Text},
-    {"DATA.ACTIVE", Check::Text},
+    {"DATA.ACTIVE", Check::DaysKept},
     {"DATA.FOLDER", Check::Text},
     {"EXPORT.PATH", Check::ExistingFolder},
     {"PRINT.XOFFSET", Check::Number},
@@ -74,6 +75,11 @@ QString checkedValue(Check check, const QString& key, const QString& value, QStr
     case Check::WholeNumber:
         if (!store::readWholeNumber(value.trimmed()) || value.trimmed().toInt() < 0)
             error = QStringLiteral("%1 must be a whole number, not \"%2\"").arg(key, value);
+        return value.trimmed();
+    case Check::DaysKept:
+        // Zero or fewer days would delete every report, unprinted ones too, at the next start.
+        if (!app::readDaysKept(value))
+            error = QStringLiteral("%1 must be a whole number of days of at least 1, not \"%2\"").arg(key, value);
         return value.trimmed();
     case Check::Number: {
         bool ok = false;
@@ -199,7 +205,7 @@ const CommandRegistration registration(
                     "  set KEY VALUE [LONG] stores a value and, optionally, a long value\n"
                     "  unset KEY            removes the key\n"
                     "  list                 every key with its value; long values are cut and marked [...]\n\n"
-                    "set checks the values the program reads: whole numbers (PROXY.PORT),\n"
+                    "set checks the values the program reads: whole numbers (PROXY.PORT; DATA.ACTIVE at least 1),\n"
                     "numbers (PRINT.XOFFSET, PRINT.YOFFSET), flags T or F (TLS.VERIFY, PROXY.USE, USER.ONHOLD), an\n"
                     "existing file (TLS.CAFILE) and an existing folder (EXPORT.PATH); a relative path is taken from\n"
                     "the current folder and stored absolute. A key the program does not read is stored with a\n"

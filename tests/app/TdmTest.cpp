@@ -152,11 +152,18 @@ TEST_F(tdm_test, account_0000_sets_up_again_at_every_start)
 
 TEST_F(tdm_test, retention_reads_data_active_or_thirty_days)
 {
+    // A retention of no days or fewer once deleted every report, unprinted ones too.
     struct Case {
         const char* active;
         QList<int> kept;  // reports 1..4 were downloaded 0, 1, 30 and 31 days ago
+        bool noticed;
     };
-    const Case cases[] = {{"1", {1, 2}}, {"abc", {1, 2, 3}}, {"", {1, 2, 3}}};
+    const Case cases[] = {
+        {"1", {1, 2}, false},          {"abc", {1, 2, 3}, true},
+        {"", {1, 2, 3}, false},        {"-5", {1, 2, 3}, true},
+        {"0", {1, 2, 3}, true},        {"2.5", {1, 2, 3}, true},
+        {" 31 ", {1, 2, 3, 4}, false}, {"99999999999", {1, 2, 3, 4}, false},
+    };
     setConfig(QStringLiteral("USER.ACCOUNT"), QStringLiteral("1001"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.active);
@@ -165,9 +172,15 @@ TEST_F(tdm_test, retention_reads_data_active_or_thirty_days)
         const int daysAgo[] = {0, 1, 30, 31};
         for (int i = 0; i < 4; ++i)
             addDownloaded(i + 1, kToday.addDays(-daysAgo[i]));
+        m_notices.notices.clear();
         start();
         ASSERT_TRUE(m_started);
         EXPECT_EQ(storedLabIds(), c.kept);
+        EXPECT_EQ(m_notices.notices.size(), c.noticed ? 1 : 0) << m_notices.notices.join('\n').toStdString();
+        if (c.noticed) {
+            EXPECT_TRUE(m_notices.notices.value(0).contains(QLatin1String("DATA.ACTIVE holds")))
+                << m_notices.notices.value(0).toStdString();
+        }
     }
 }
 
