@@ -69,14 +69,37 @@ StoreOutcome storeRequestedCopy(store::Connection& db, store::Channel channel, c
     return outcome;
 }
 
-bool newestStoredProcess(store::Connection& db, store::Channel channel, QDateTime* newest, QString* error)
+bool newestStoredProcess(store::Connection& db, store::Channel channel, const QDateTime& notAfter, QDateTime* newest,
+                         QString* error)
 {
     const store::QueryResult answer =
-        db.select(QStringLiteral("select max(process) as aMaxDate from %1").arg(store::channelNames(channel).table));
+        db.select(QStringLiteral("select max(process) as aMaxDate from %1 where process <= ?")
+                      .arg(store::channelNames(channel).table),
+                  {notAfter});
     if (!store::succeeded(answer, error))
         return false;
     const QVariant value = answer.rows.rows.isEmpty() ? QVariant() : answer.rows.rows.first().value(0);
     *newest = value.isNull() ? QDateTime() : value.toDateTime();
+    return true;
+}
+
+bool futureStoredRelease(store::Connection& db, store::Channel channel, const QDateTime& after, QString* report,
+                         QString* error)
+{
+    const store::QueryResult answer =
+        db.select(QStringLiteral("select first 1 LABID, GENERICCODE, PROCESS from %1 where process > ? "
+                                 "order by process desc")
+                      .arg(store::channelNames(channel).table),
+                  {after});
+    if (!store::succeeded(answer, error))
+        return false;
+    report->clear();
+    if (!answer.rows.rows.isEmpty()) {
+        const QVariantList& row = answer.rows.rows.first();
+        *report = QStringLiteral("report %1 %2, released %3")
+                      .arg(row.value(0).toString(), row.value(1).toString(),
+                           row.value(2).toDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss")));
+    }
     return true;
 }
 

@@ -25,7 +25,15 @@ StoreOutcome storeChannelRows(store::Connection& db, store::Channel channel, con
 StoreOutcome storeRequestedCopy(store::Connection& db, store::Channel channel, const remote::Rowset& rows, int row,
                                 const QDateTime& batch);
 
-/// The newest stored release of the channel, or an invalid date-time for an empty table.
-bool newestStoredProcess(store::Connection& db, store::Channel channel, QDateTime* newest, QString* error);
+/// The newest stored release of the channel not after `notAfter`, or an invalid date-time when
+/// there is none: one release time the laboratory got wrong, years ahead, must not hold every
+/// later since-last window.
+bool newestStoredProcess(store::Connection& db, store::Channel channel, const QDateTime& notAfter, QDateTime* newest,
+                         QString* error);
+
+/// The newest stored report released after `after`, as "report 5001 CBCD, released 01/01/2030
+/// 00:00:00"; empty when there is none.
+bool futureStoredRelease(store::Connection& db, store::Channel channel, const QDateTime& after, QString* report,
+                         QString* error);
 
 } // namespace tv::intake

@@ -8,9 +8,6 @@ namespace tv::intake {
 
 namespace {
 
-// 1/96 of a day.
-constexpr qint64 kAheadSeconds = 15 * 60;
-
 QString amPmLower(const QString& text)
 {
     QString out = text;

@@ -11,6 +11,9 @@
 
 namespace tv::intake {
 
+/// How far "now" windows reach ahead: 1/96 of a day.
+constexpr qint64 kAheadSeconds = 15 * 60;
+
 enum class DownloadMode { Daily = 10, Stat = 11, SinceLast = 12 };
 
 struct DownloadWindow {

@@ -6,10 +6,20 @@ namespace tv::intake {
 
 bool lastProcessDate(IntakeContext& c, store::Channel channel, QDateTime* start, QString* error)
 {
+    const QDateTime now = c.now();
     QDateTime newest;
-    if (!newestStoredProcess(c.db, channel, &newest, error))
+    if (!newestStoredProcess(c.db, channel, now, &newest, error))
         return false;
-    *start = lastProcessFloor(newest, c.now().date());
+    *start = lastProcessFloor(newest, now.date());
+    // Past the window's own reach ahead, a release time is wrong, not a clock a little fast.
+    QString future;
+    if (!futureStoredRelease(c.db, channel, now.addSecs(kAheadSeconds), &future, error))
+        return false;
+    if (!future.isEmpty())
+        c.notice(QStringLiteral("A stored release time lies in the future"),
+                 QStringLiteral("The laboratory gave %1. Since-last downloads start at the newest release up to "
+                                "now instead: %2.")
+                     .arg(future, start->toString(QStringLiteral("MM/dd/yyyy hh:mm:ss"))));
     return true;
 }
 

@@ -435,7 +435,7 @@ void TfMain::btDown1Click()
     }
     QDateTime newest;
     QString error;
-    if (!intake::newestStoredProcess(m_tdm.ibDB, store::Channel::Normal, &newest, &error)) {
+    if (!intake::newestStoredProcess(m_tdm.ibDB, store::Channel::Normal, intake::sessionNow(), &newest, &error)) {
         m_tdm.ShowNotice(tr("The stored reports cannot be read"), error);
         return;
     }

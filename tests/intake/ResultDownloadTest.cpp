@@ -81,6 +81,29 @@ TEST_F(ResultDownloadTest, SinceLastStoresBothChannelsAsTwoBatchesWithMessagesBe
     EXPECT_TRUE(m_statements[0].contains("BETWEEN '12/11/2026 08:15:30' AND"));
 }
 
+TEST_F(ResultDownloadTest, AReleaseTimeInTheFutureDoesNotHoldTheSinceLastWindow)
+{
+    // One release stamped 2030 once made every later window start in 2030: nothing new came again.
+    labHolds({{5001, "CBCD", QDateTime(QDate(2030, 1, 1), QTime(0, 0))}, {5002, "CMP14", kRelease1}},
+             {{7001, "VITD", m_now.addSecs(10 * 60)}});
+    runDownload(context(), DownloadMode::SinceLast, {}, {});
+    ASSERT_EQ(count("EXTERNAL_REPORT"), 2);
+    m_statements.clear();
+    m_notices.clear();
+    m_now = m_now.addSecs(60);
+    runDownload(context(), DownloadMode::SinceLast, {}, {});
+    ASSERT_EQ(m_statements.size(), 2);
+    EXPECT_TRUE(m_statements[0].contains("BETWEEN '12/10/2026 14:00:00' AND '12/11/2026 09:46:00'"))
+        << m_statements[0].toStdString();
+    // A release a few minutes ahead is a clock a little fast: the window starts before it, unannounced.
+    EXPECT_TRUE(m_statements[1].contains("BETWEEN '12/04/2026 00:00:00' AND")) << m_statements[1].toStdString();
+    ASSERT_EQ(m_notices.size(), 1);
+    EXPECT_EQ(m_notices[0].first, "A stored release time lies in the future");
+    EXPECT_TRUE(m_notices[0].second.contains("report 5001 CBCD, released 01/01/2030 00:00:00"))
+        << m_notices[0].second.toStdString();
+    EXPECT_TRUE(m_notices[0].second.contains("12/10/2026 14:00:00")) << m_notices[0].second.toStdString();
+}
+
 TEST_F(ResultDownloadTest, ASecondDownloadKeepsPrintedTimesAndAReReleaseComesBackUnprinted)
 {
     labHolds({{5001, "CBCD", kRelease1}, {5002, "CMP14", kRelease1}}, {});
