@@ -40,6 +40,9 @@ int runSync(CommandContext& context)
     }
     context.out << "account " << session.lab.account << ": " << config.getConfig(QStringLiteral("USER.LABNAME")).text
                 << Qt::endl;
+    if (!check.sync.keptKeys.isEmpty())
+        context.out << "kept the installation's own settings the laboratory sent: "
+                    << check.sync.keptKeys.join(QLatin1String(", ")) << Qt::endl;
     if (!pageScriptError.isEmpty()) context.out << "page script: " << pageScriptError << Qt::endl;
     if (check.disabled) {
         context.err << "tallyvane sync: the account is disabled" << Qt::endl;

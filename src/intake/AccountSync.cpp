@@ -41,15 +41,33 @@ bool writeVendorFile(const QString& path, const QString& value)
     return file.commit();
 }
 
-bool storeAccountRow(AccountSyncContext& c, QString* error)
+// The answer must be for this installation's account: another one's row would set another
+// office's vendor files and login here.
+bool answersForAccount(const remote::Rowset& vt, int account, QString* error)
+{
+    for (int i = 0; i < vt.fields.size(); ++i) {
+        if (vt.fields.at(i).name.trimmed().toUpper() != QLatin1String("ACCOUNT")) continue;
+        const QString value = columnText(vt.rows.at(0).value(i)).trimmed();
+        if (store::readWholeNumber(value) == account) return true;
+        *error = QStringLiteral("the laboratory answered for account \"%1\", not for %2; nothing of it was stored")
+                     .arg(value)
+                     .arg(account);
+        return false;
+    }
+    *error = QStringLiteral("the laboratory's account answer names no account; nothing of it was stored");
+    return false;
+}
+
+bool storeAccountRow(AccountSyncContext& c, QStringList* kept, QString* error)
 {
     const remote::Rowset& vt = c.remote.vt();
     if (vt.rows.isEmpty())
         return true;
+    if (!answersForAccount(vt, c.account, error)) return false;
     const QString folder = QDir(c.appFolder).absolutePath() + QLatin1Char('/');
     bool ok = true;
     for (int i = 0; i < vt.fields.size(); ++i) {
-        const QString name = vt.fields.at(i).name.toUpper();
+        const QString name = vt.fields.at(i).name.trimmed().toUpper();
         const QString value = columnText(vt.rows.at(0).value(i)).trimmed();
         if (name.contains(QLatin1String("_INI")) || name.contains(QLatin1String("_DAT"))) {
             const QString file = vendorFileName(name);
@@ -59,17 +77,26 @@ bool storeAccountRow(AccountSyncContext& c, QString* error)
             }
             continue;
         }
-        if (!store::succeeded(store::ConfigStore(c.db).addConfig(QStringLiteral("USER.") + name, value), error))
-            return false;
+        const QString key = QStringLiteral("USER.") + name;
+        if (installationOwnsKey(key)) {
+            if (name != QLatin1String("ACCOUNT")) kept->append(key);
+            continue;
+        }
+        if (!store::succeeded(store::ConfigStore(c.db).addConfig(key, value), error)) return false;
     }
     return ok;
 }
 
-bool storeConfigRows(AccountSyncContext& c, QString* error)
+bool storeConfigRows(AccountSyncContext& c, QStringList* kept, QString* error)
 {
     const remote::Rowset& vt = c.remote.vt();
     for (int row = 0; row < vt.rows.size(); ++row) {
-        const QString name = vt.value(row, QStringLiteral("VARNAME")).toString().toUpper();
+        // The store compares names without trailing blanks: "TLS.VERIFY " is TLS.VERIFY.
+        const QString name = vt.value(row, QStringLiteral("VARNAME")).toString().trimmed().toUpper();
+        if (installationOwnsKey(name)) {
+            kept->append(name);
+            continue;
+        }
         QString stored = vt.value(row, QStringLiteral("VARINI")).toString();
         if (name == QLatin1String("SCRIPT") || name == QLatin1String("SYSTEM.PAGE"))
             stored = text::fromCp1252(c.encodeStoredScript(text::toCp1252(stored)));
@@ -104,6 +131,16 @@ QString versionReportStatement(const QString& fileRelease, int account)
 {
     return QStringLiteral("UPDATE LABACCOUNTS SET VER_WR=%1 where ACCOUNT=%2")
         .arg(store::quoteSql(fileRelease), QString::number(account));
+}
+
+bool installationOwnsKey(const QString& key)
+{
+    const QString name = key.trimmed().toUpper();
+    for (const char* prefix : {"TLS.", "PROXY.", "PRINT.", "MAIL."})
+        if (name.startsWith(QLatin1String(prefix))) return true;
+    for (const char* owned : {"DATA.ACTIVE", "EXPORT.PATH", "USER.ACCOUNT"})
+        if (name == QLatin1String(owned)) return true;
+    return false;
 }
 
 QString vendorFileName(const QString& column)
@@ -158,11 +195,10 @@ AccountSyncResult syncAccount(AccountSyncContext& c)
     AccountSyncResult result;
     QString error;
     c.remote.remoteQuery(accountQueryStatement(c.account), true);
-    if (c.remote.gotData() && !storeAccountRow(c, &error))
-        result.error = error;
+    if (c.remote.gotData() && !storeAccountRow(c, &result.keptKeys, &error)) result.error = error;
 
     c.remote.remoteQuery(configQueryStatement(), false);
-    if (c.remote.gotData() && !storeConfigRows(c, &error) && result.error.isEmpty())
+    if (c.remote.gotData() && !storeConfigRows(c, &result.keptKeys, &error) && result.error.isEmpty())
         result.error = error;
 
     c.remote.remoteScript(versionReportStatement(c.fileRelease, c.account), false);

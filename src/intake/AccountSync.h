@@ -8,6 +8,7 @@
 #include "store/Connection.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace tv::intake {
@@ -26,7 +27,9 @@ struct AccountSyncContext {
 
 struct AccountSyncResult {
     QString extraFieldsInit; ///< from IMPORT.INI, section HL7, key EXTRAFIELDS
-    QString error;           ///< a local store failure; remote failures were shown as notices
+    QString error;           ///< a local store failure or an answer for another account; remote failures were
+                             ///< shown as notices
+    QStringList keptKeys;    ///< keys the laboratory sent that the installation owns, left as they were
 };
 
 /// Runs the whole synchronisation.
@@ -35,6 +38,10 @@ AccountSyncResult syncAccount(AccountSyncContext& context);
 QString accountQueryStatement(int account);
 QString configQueryStatement();
 QString versionReportStatement(const QString& fileRelease, int account);
+
+/// Keys the installation owns (its account, retention, export folder, certificate checks, proxy,
+/// printing, mail state): no answer of the laboratory writes them.
+bool installationOwnsKey(const QString& key);
 
 /// An account column that names a vendor file ("EXPORT_INI" -> "EXPORT.INI"); empty for a key
 /// column, and for a name that could leave the program folder.

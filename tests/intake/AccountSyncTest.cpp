@@ -94,6 +94,69 @@ TEST_F(AccountSyncTest, StoresKeysFilesConfigurationAndReportsTheVersion)
     EXPECT_EQ(m_statements[2], "UPDATE LABACCOUNTS SET VER_WR='10.0' where ACCOUNT=1001");
 }
 
+TEST_F(AccountSyncTest, TheLaboratoryNeverWritesTheInstallationsOwnSettings)
+{
+    // A CONFIG row TLS.VERIFY=F switched certificate checks off for good; an account row with an
+    // odd ACCOUNT made the installation unusable.
+    const std::pair<const char*, const char*> owned[] = {
+        {"TLS.VERIFY", "T"},          {"TLS.CAFILE", "/lab-ca.pem"}, {"PROXY.USE", "F"},     {"PROXY.SERVER", ""},
+        {"PRINT.XOFFSET", "2"},       {"PRINT.COUNT.2026", "7"},     {"MAIL.MESSAGES", "F"}, {"DATA.ACTIVE", "30"},
+        {"EXPORT.PATH", "/exports/"}, {"USER.ACCOUNT", "1001"}};
+    for (const auto& [key, value] : owned)
+        ASSERT_TRUE(store::ConfigStore(m_db).addConfig(key, value).ok);
+    remote::Rowset lab = configRows();
+    for (const char* key : {"tls.verify", "TLS.CAFILE ", "PROXY.USE", "PROXY.SERVER", "PRINT.XOFFSET",
+                            "PRINT.COUNT.2026", "MAIL.MESSAGES", "DATA.ACTIVE", "EXPORT.PATH", "USER.ACCOUNT"})
+        lab.rows.append({"WEB", key, "lab's value", QVariant()});
+    setLab([&](const QString& sql) {
+        if (sql.contains("FROM LABACCOUNTS")) return answer(accountRow("x"));
+        return sql.contains("FROM CONFIG") ? answer(lab) : remote::test::reply(200);
+    });
+    const AccountSyncResult result = sync();
+    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    for (const auto& [key, value] : owned)
+        EXPECT_EQ(config(key), QLatin1String(value)) << key;
+    EXPECT_EQ(result.keptKeys.size(), 10) << result.keptKeys.join(", ").toStdString();
+    EXPECT_TRUE(result.keptKeys.contains("TLS.VERIFY"));
+    EXPECT_EQ(config("PROGRAM.WR"), "10.1"); // the laboratory's own keys still arrive
+    EXPECT_EQ(config("USER.LABNAME"), "Demo Family Practice");
+
+    // An account row of another account, or of none, is refused whole.
+    for (const QVariant& account : {QVariant(2002), QVariant(0), QVariant()}) {
+        SCOPED_TRACE(account.toString().toStdString());
+        ASSERT_TRUE(m_db.execute("DELETE FROM CONFIG WHERE VNAME = 'USER.LABNAME'").ok);
+        QFile::remove(QDir(m_dir.path()).filePath("EXPORT.DAT"));
+        remote::Rowset other = accountRow("Sub Export(p)\nEnd Sub");
+        other.rows[0][0] = account;
+        setLab([&](const QString& sql) {
+            return sql.contains("FROM LABACCOUNTS") ? answer(other) : answer(configRows());
+        });
+        const AccountSyncResult refused = sync();
+        EXPECT_TRUE(refused.error.contains("nothing of it was stored")) << refused.error.toStdString();
+        EXPECT_EQ(config("USER.ACCOUNT"), "1001");
+        EXPECT_EQ(config("USER.LABNAME"), "");
+        EXPECT_EQ(file("EXPORT.DAT"), "<missing>");
+    }
+}
+
+TEST(AccountSyncNames, VendorFilesStayInTheInstallationFolder)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"EXPORT_DAT", "EXPORT.DAT"},
+        {"IMPORT_INI", "IMPORT.INI"},
+        {"OLD_DATE", "OLD.DATE"},
+        {"../EXPORT_DAT", ""},
+        {"..\\EXPORT_DAT", ""},
+        {"/TMP/X_INI", ""},
+        {"A/B_INI", ""},
+        {"C:X_INI", ""},
+        {"X_INI ", ""},
+        {"export_dat", ""},
+    };
+    for (const auto& [column, file] : cases)
+        EXPECT_EQ(vendorFileName(QLatin1String(column)), QLatin1String(file)) << column;
+}
+
 TEST_F(AccountSyncTest, BlankVendorTextLeavesTheOldFile)
 {
     QFile old(QDir(m_dir.path()).filePath("EXPORT.DAT"));
