@@ -153,7 +153,8 @@ void BM_StoreDownloadedRows(benchmark::State& state)
 {
     const QDateTime batch = demoLab().clock();
     onFreshStores(state, [&batch](store::Connection& db) {
-        return intake::storeChannelRows(db, store::Channel::Normal, downloadedRows(), batch).stored == demoLab().rows();
+        return intake::storeChannelRows(db, store::Channel::Normal, downloadedRows(), batch, 1001).stored ==
+               demoLab().rows();
     });
 }
 

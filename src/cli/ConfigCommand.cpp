@@ -5,6 +5,7 @@
 #include "cli/CliSession.h"
 #include "export/ReportFiles.h"
 #include "store/ConfigStore.h"
+#include "store/InTransaction.h"
 #include "store/SqlLiteral.h"
 
 #include <QDir>
@@ -107,6 +108,31 @@ QString checkedValue(Check check, const QString& key, const QString& value, QStr
     return value;
 }
 
+/// Into `other`: the account of a report in the store other than `account` (a whole number, or
+/// anything when it is none); empty when there is none. False when the store could not say.
+bool otherAccountInStore(store::Connection& db, const QString& account, QString* other, QString* error)
+{
+    const std::optional<int> wanted = store::readWholeNumber(account);
+    for (const char* table : {"EXTERNAL_REPORT", "EXTERNAL_REPORT_LC"}) {
+        const store::QueryResult exists =
+            db.select(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+                      {QString::fromLatin1(table)});
+        if (!store::succeeded(exists, error)) return false;
+        if (exists.rows.rows.value(0).value(0).toInt() == 0) continue;
+        const store::QueryResult found =
+            db.select(QStringLiteral("SELECT FIRST 1 ACCOUNT FROM %1 WHERE ACCOUNT IS DISTINCT FROM ?").arg(table),
+                      {wanted ? QVariant(*wanted) : QVariant()});
+        if (!store::succeeded(found, error)) return false;
+        if (!found.rows.rows.isEmpty()) {
+            const QVariant owner = found.rows.rows.first().value(0);
+            *other = owner.isNull() ? QStringLiteral("(none)") : owner.toString();
+            return true;
+        }
+    }
+    other->clear();
+    return true;
+}
+
 int listConfig(CommandContext& context, store::Connection& db)
 {
     const store::QueryResult rows =
@@ -164,6 +190,23 @@ int runConfig(CommandContext& context)
         context.out << read.text << Qt::endl;
         return kExitDone;
     }
+    // Reports of two accounts in one store would be listed, printed and exported together.
+    if (key == QLatin1String("USER.ACCOUNT")) {
+        QString other, error;
+        if (!otherAccountInStore(connection, verb == QLatin1String("set") ? value : QString(), &other, &error)) {
+            context.err << "tallyvane config: " << error << Qt::endl;
+            return kExitFailed;
+        }
+        if (!other.isEmpty()) {
+            const QString wanted =
+                store::readWholeNumber(value).value_or(0) > 0 ? value.trimmed() : QStringLiteral("N");
+            context.err << "tallyvane config: this installation holds reports of account " << other
+                        << ", so its account cannot change; for another account start a new installation: "
+                           "tallyvane --app-folder NEW-FOLDER init --account "
+                        << wanted << " --customer NAME --days D" << Qt::endl;
+            return kExitFailed;
+        }
+    }
     if (verb == QLatin1String("unset")) {
         const store::QueryResult found =
             connection.select(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE VNAME=?"), {key});
@@ -209,7 +252,8 @@ const CommandRegistration registration(
                     "numbers (PRINT.XOFFSET, PRINT.YOFFSET), flags T or F (TLS.VERIFY, PROXY.USE, USER.ONHOLD), an\n"
                     "existing file (TLS.CAFILE) and an existing folder (EXPORT.PATH); a relative path is taken from\n"
                     "the current folder and stored absolute. A key the program does not read is stored with a\n"
-                    "warning on standard error.\n")});
+                    "warning on standard error. USER.ACCOUNT cannot change while the store holds reports of\n"
+                    "another account (exit status 1): a new account gets a new installation.\n")});
 
 } // namespace
 

@@ -37,6 +37,11 @@ int runDownload(CommandContext& context)
         intake::runDownload(intake, mode, picked, [&] { newMessages = messages::syncMessages(mail, false).stored; });
     context.out << "laboratory: " << session.remote().lastServer() << Qt::endl;
     const auto outcome = [](const intake::ChannelDownload& channel) {
+        if (channel.answered && channel.foreign > 0)
+            return QStringLiteral("%1 stored of %2 received (%3 of another account refused)")
+                .arg(channel.stored)
+                .arg(channel.received)
+                .arg(channel.foreign);
         if (channel.answered)
             return QStringLiteral("%1 stored of %2 received").arg(channel.stored).arg(channel.received);
         const QString why = channel.failure.describe();

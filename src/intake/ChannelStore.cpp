@@ -7,6 +7,9 @@ namespace tv::intake {
 
 namespace {
 
+// Where ACCOUNT stands among the header values.
+constexpr int kAccountValue = 6;
+
 // One report through the channel's header and report procedures, once the row was found fit;
 // a failure names the report it stopped at.
 bool storeReport(store::Connection& db, const store::ChannelNames& names, const ReportRow& row, QString* error)
@@ -24,11 +27,12 @@ bool storeReport(store::Connection& db, const store::ChannelNames& names, const 
 } // namespace
 
 StoreOutcome storeChannelRows(store::Connection& db, store::Channel channel, const remote::Rowset& rows,
-                              const QDateTime& batch)
+                              const QDateTime& batch, int account)
 {
     const store::ChannelNames& names = store::channelNames(channel);
     StoreOutcome outcome;
     int stored = 0;
+    int foreign = 0;
     const ReportColumns columns(rows, names.carriesHl7);
     const bool ok = store::inTransaction(db, &outcome.error, [&](QString* error) {
         for (int row = 0; row < rows.rows.size(); ++row) {
@@ -37,21 +41,42 @@ StoreOutcome storeChannelRows(store::Connection& db, store::Channel channel, con
                 *error = QStringLiteral("interrupted");
                 return false;
             }
-            if (!storeReport(db, names, columns.read(row, batch), error))
+            const ReportRow report = columns.read(row, batch);
+            // Another account's report is another office's patient: its program must not land
+            // on one of ours under the same key, nor count as stored.
+            if (report.problem.isEmpty() && report.header.at(kAccountValue).toInt() != account) {
+                ++foreign;
+                continue;
+            }
+            if (!storeReport(db, names, report, error))
                 return false;
             ++stored;
         }
         return true;
     });
     outcome.stored = ok ? stored : 0;
+    outcome.foreign = foreign;
     return outcome;
 }
 
+QString foreignRowProblem(const remote::Rowset& rows, int row, int account)
+{
+    const int owner = integerValue(rows, row, QStringLiteral("ACCOUNT"));
+    return owner == account ? QString()
+                            : QStringLiteral("report %1 %2 belongs to account %3, not to %4")
+                                  .arg(textValue(rows, row, QStringLiteral("LABID")),
+                                       textValue(rows, row, QStringLiteral("GENERICCODE")))
+                                  .arg(owner)
+                                  .arg(account);
+}
+
 StoreOutcome storeRequestedCopy(store::Connection& db, store::Channel channel, const remote::Rowset& rows, int row,
-                                const QDateTime& batch)
+                                const QDateTime& batch, int account)
 {
     const store::ChannelNames& names = store::channelNames(channel);
     ReportRow copy = ReportColumns(rows, names.carriesHl7).read(row, batch, AbsentPrinted::Null);
+    if (copy.problem.isEmpty())
+        copy.problem = foreignRowProblem(rows, row, account);
     if (!names.carriesHl7)
         copy.report[2] = copy.report.at(2).toString() + QLatin1String("\r\n");
     StoreOutcome outcome;

@@ -14,16 +14,21 @@ namespace tv::intake {
 
 struct StoreOutcome {
     int stored = 0;
-    QString error; ///< empty on success
+    int foreign = 0; ///< rows of another account, never stored
+    QString error;   ///< empty on success
 };
 
-/// Stores every row of `rows`; one row unfit for the store (`reportRowProblem`) fails them all.
+/// Stores every row of `rows` that belongs to `account`; one row unfit for the store
+/// (`reportRowProblem`) fails them all.
 StoreOutcome storeChannelRows(store::Connection& db, store::Channel channel, const remote::Rowset& rows,
-                              const QDateTime& batch);
+                              const QDateTime& batch, int account);
 
-/// Stores one requested copy; a copy's absent PRINTED stays null (unprinted).
+/// Stores one requested copy of `account`; a copy's absent PRINTED stays null (unprinted).
 StoreOutcome storeRequestedCopy(store::Connection& db, store::Channel channel, const remote::Rowset& rows, int row,
-                                const QDateTime& batch);
+                                const QDateTime& batch, int account);
+
+/// Why a row of another account than `account` is not stored; empty for one of ours.
+QString foreignRowProblem(const remote::Rowset& rows, int row, int account);
 
 /// The newest stored release of the channel not after `notAfter`, or an invalid date-time when
 /// there is none: one release time the laboratory got wrong, years ahead, must not hold every

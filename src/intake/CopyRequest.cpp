@@ -59,6 +59,7 @@ RefreshOutcome refreshReport(IntakeContext& c, store::Channel channel, const Sto
         return RefreshOutcome::NotAtLaboratory;
     // The header is written under the stored key and the program under the answer's: they must agree.
     *error = reportRowProblem(vt, 0, store::channelNames(channel).carriesHl7);
+    if (error->isEmpty()) *error = foreignRowProblem(vt, 0, c.account);
     if (error->isEmpty() && (integerValue(vt, 0, QStringLiteral("LABID")) != key.labId ||
                              textValue(vt, 0, QStringLiteral("GENERICCODE")) != key.genericCode))
         *error = QStringLiteral("the laboratory answered with another report than %1 %2")
@@ -84,7 +85,7 @@ bool addRequestedReport(IntakeContext& c, store::Channel channel, int row, const
         *error = QStringLiteral("no search result to add");
         return false;
     }
-    const StoreOutcome outcome = storeRequestedCopy(c.db, channel, vt, row, batch);
+    const StoreOutcome outcome = storeRequestedCopy(c.db, channel, vt, row, batch, c.account);
     *error = outcome.error;
     return outcome.error.isEmpty();
 }

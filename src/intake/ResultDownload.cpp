@@ -8,13 +8,11 @@ bool lastProcessDate(IntakeContext& c, store::Channel channel, QDateTime* start,
 {
     const QDateTime now = c.now();
     QDateTime newest;
-    if (!newestStoredProcess(c.db, channel, now, &newest, error))
-        return false;
+    if (!newestStoredProcess(c.db, channel, now, &newest, error)) return false;
     *start = lastProcessFloor(newest, now.date());
     // Past the window's own reach ahead, a release time is wrong, not a clock a little fast.
     QString future;
-    if (!futureStoredRelease(c.db, channel, now.addSecs(kAheadSeconds), &future, error))
-        return false;
+    if (!futureStoredRelease(c.db, channel, now.addSecs(kAheadSeconds), &future, error)) return false;
     if (!future.isEmpty())
         c.notice(QStringLiteral("A stored release time lies in the future"),
                  QStringLiteral("The laboratory gave %1. Since-last downloads start at the newest release up to "
@@ -43,8 +41,9 @@ ChannelDownload downloadChannel(IntakeContext& c, store::Channel channel, Downlo
         c.notice(emptyAnswerInstruction(channel), searchDateContent(window.searchDate));
         return result;
     }
-    const StoreOutcome outcome = storeChannelRows(c.db, channel, vt, result.batch);
+    const StoreOutcome outcome = storeChannelRows(c.db, channel, vt, result.batch, c.account);
     result.stored = outcome.stored;
+    result.foreign = outcome.foreign;
     result.error = outcome.error;
     return result;
 }

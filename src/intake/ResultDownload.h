@@ -23,6 +23,7 @@ struct ChannelDownload {
     bool answered = false; ///< the laboratory answered (possibly without rows)
     int received = 0;
     int stored = 0;
+    int foreign = 0; ///< rows of another account, not stored
     QDateTime batch;
     QString error;                 ///< the answer was unfit or the store failed; nothing of the channel was kept
     remote::RemoteFailure failure; ///< why no answer arrived, when none did

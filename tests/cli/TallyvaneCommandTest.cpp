@@ -355,3 +355,34 @@ TEST_F(tallyvane_command_test, config_lists_unsets_and_warns_of_keys_the_program
     EXPECT_EQ(gone.status, 1);
     EXPECT_TRUE(gone.err.contains("there is no key PRINT.XOFSET")) << gone.err.toStdString();
 }
+
+TEST_F(tallyvane_command_test, the_account_of_an_installation_holding_reports_cannot_change)
+{
+    // Switching the account and downloading once put another office's patients beside ours.
+    ASSERT_EQ(inFolder({"init", "--account", "1001", "--customer", "Demo", "--days", "30"}).status, 0);
+    ASSERT_EQ(inFolder({"config", "set", "USER.ACCOUNT", "1002"}).status, 0); // nothing stored yet
+    ASSERT_EQ(inFolder({"config", "set", "USER.ACCOUNT", "1001"}).status, 0);
+    {
+        store::Connection db;
+        ASSERT_TRUE(db.open(QDir(m_dir.path()).filePath(store::kDefaultDatabaseName)).ok);
+        ASSERT_TRUE(db.execute("INSERT INTO EXTERNAL_REPORT_LC (LABID, GENERICCODE, ACCOUNT) VALUES (7001, 'VITD', 1001)")
+                        .ok);
+    }
+    const struct {
+        QStringList args;
+        const char* hint;
+    } cases[] = {
+        {{"config", "set", "USER.ACCOUNT", "1002"}, "init --account 1002 --customer NAME --days D"},
+        {{"config", "set", "USER.ACCOUNT", "0000"}, "init --account N"},
+        {{"config", "unset", "USER.ACCOUNT"}, "init --account N"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Outcome refused = inFolder(c.args);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_TRUE(refused.err.contains("holds reports of account 1001")) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(c.hint)) << refused.err.toStdString();
+    }
+    EXPECT_EQ(inFolder({"config", "get", "USER.ACCOUNT"}).out, QStringLiteral("1001\n"));
+    EXPECT_EQ(inFolder({"config", "set", "USER.ACCOUNT", "1001"}).status, 0);
+}

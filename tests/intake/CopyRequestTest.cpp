@@ -60,6 +60,24 @@ TEST_F(CopyRequestTest, RefreshRefusesAnUnfitAnswerAndKeepsTheStoredReport)
     }
 }
 
+TEST_F(CopyRequestTest, AReportOfAnotherAccountIsNeitherRefreshedNorAddedAsACopy)
+{
+    storePrinted(Channel::Normal, {5001, "CBCD", kRelease1});
+    const QStringList before = localRows("SELECT * FROM EXTERNAL_REPORT");
+    ReportSpec other{5001, "CBCD", kRelease2};
+    other.account = 2002;
+    other.name = "OTHER OFFICE, PATIENT";
+    labAnswers({other}, false);
+    QString error;
+    EXPECT_EQ(refreshReport(context(), Channel::Normal, {5001, "CBCD", kRelease1}, &error),
+              RefreshOutcome::StoreFailed);
+    EXPECT_TRUE(error.contains("report 5001 CBCD belongs to account 2002, not to 1001")) << error.toStdString();
+    ASSERT_TRUE(searchLabReports(context(), Channel::Normal, "5001", CopySearchKind::LabId));
+    EXPECT_FALSE(addRequestedReport(context(), Channel::Normal, 0, m_now, &error));
+    EXPECT_TRUE(error.contains("belongs to account 2002")) << error.toStdString();
+    EXPECT_EQ(localRows("SELECT * FROM EXTERNAL_REPORT"), before);
+}
+
 TEST_F(CopyRequestTest, RefreshOfAReReleasedReportUpdatesItAndMarksItUnprinted)
 {
     for (Channel channel : {Channel::Normal, Channel::Reference}) {

@@ -38,7 +38,7 @@ protected:
     void store(const QList<ReportSpec>& reports, Channel channel, const QDateTime& batch)
     {
         const StoreOutcome outcome =
-            storeChannelRows(m_db, channel, reportRowset(reports, channel == Channel::Reference), batch);
+            storeChannelRows(m_db, channel, reportRowset(reports, channel == Channel::Reference), batch, 1001);
         ASSERT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
     }
 

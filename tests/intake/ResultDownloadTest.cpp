@@ -170,7 +170,7 @@ TEST_F(ResultDownloadTest, AStopAskedForWhileTheAnswerIsStoredTakesTheWholeChann
 {
     const remote::Rowset rows = reportRowset({{5001, "CBCD", kRelease1}, {5002, "CMP14", kRelease2}}, false);
     remote::processInterrupt() = true;
-    const StoreOutcome outcome = storeChannelRows(m_db, store::Channel::Normal, rows, m_now);
+    const StoreOutcome outcome = storeChannelRows(m_db, store::Channel::Normal, rows, m_now, 1001);
     remote::processInterrupt() = false;
     EXPECT_EQ(outcome.error, "interrupted");
     EXPECT_EQ(outcome.stored, 0);
@@ -179,13 +179,25 @@ TEST_F(ResultDownloadTest, AStopAskedForWhileTheAnswerIsStoredTakesTheWholeChann
 
 TEST_F(ResultDownloadTest, ReportsOfAnotherAccountAndMissingValues)
 {
+    // Another account's rows were counted as stored, and one under a key of ours replaced our program.
+    labHolds({{5001, "CBCD", kRelease1}}, {});
+    ASSERT_EQ(downloadResults(context(), DownloadMode::SinceLast, {}).stored, 1);
     ReportSpec other{5009, "CBCD", kRelease1};
     other.account = 2002;
+    ReportSpec sameKey{5001, "CBCD", kRelease1};
+    sameKey.account = 2002;
+    sameKey.name = "OTHER OFFICE, PATIENT";
+    sameKey.program = "Print \"another office's patient\"";
     ReportSpec noBirth{5010, "LIPID", kRelease1};
     noBirth.birthDate = QVariant();
-    labHolds({other, noBirth}, {});
-    downloadResults(context(), DownloadMode::SinceLast, {});
-    EXPECT_EQ(localRows("SELECT LABID, BDATE FROM EXTERNAL_REPORT"), QStringList{"5010|1899-12-30"});
+    labHolds({other, sameKey, noBirth}, {});
+    const ChannelDownload download = downloadResults(context(), DownloadMode::SinceLast, {});
+    EXPECT_EQ(download.received, 3);
+    EXPECT_EQ(download.stored, 1);
+    EXPECT_EQ(download.foreign, 2);
+    EXPECT_EQ(localRows("SELECT LABID, BDATE, NAME, REP_CODE FROM EXTERNAL_REPORT ORDER BY LABID"),
+              (QStringList{"5001|1970-03-05|PEREZ RIVERA, ANA|LABID = 5001\r\nGENERICCODE = \"CBCD\"",
+                           "5010|1899-12-30|PEREZ RIVERA, ANA|LABID = 5010\r\nGENERICCODE = \"LIPID\""}));
 }
 
 TEST_F(ResultDownloadTest, AMalformedAnswerTableKeepsNothingOfTheChannelAndSaysWhy)

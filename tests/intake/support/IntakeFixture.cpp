@@ -32,9 +32,26 @@ remote::Rowset reportRowset(const QList<ReportSpec>& reports, bool withHl7)
     if (withHl7)
         rows.fields.append({"HL7", FieldType::LongText});
     for (const ReportSpec& r : reports) {
-        remote::Row row{r.labId, r.name, "F", r.birthDate, 56, "Y", r.account, r.workDate, r.process, "DR. LOPEZ",
-                        "ER", "12", QStringLiteral("CH-%1").arg(r.labId), r.code, "PANEL " + r.code, "123-45-6789",
-                        r.printed, QStringLiteral("LABID = %1\r\nGENERICCODE = \"%2\"").arg(r.labId).arg(r.code),
+        remote::Row row{r.labId,
+                        r.name,
+                        "F",
+                        r.birthDate,
+                        56,
+                        "Y",
+                        r.account,
+                        r.workDate,
+                        r.process,
+                        "DR. LOPEZ",
+                        "ER",
+                        "12",
+                        QStringLiteral("CH-%1").arg(r.labId),
+                        r.code,
+                        "PANEL " + r.code,
+                        "123-45-6789",
+                        r.printed,
+                        r.program.isEmpty()
+                            ? QStringLiteral("LABID = %1\r\nGENERICCODE = \"%2\"").arg(r.labId).arg(r.code)
+                            : r.program,
                         QStringLiteral("M%1").arg(r.labId)};
         if (withHl7)
             row.append(QStringLiteral("MSH|^~\\&|%1").arg(r.labId));

@@ -26,6 +26,7 @@ struct ReportSpec {
     QVariant birthDate = QDate(1970, 3, 5);
     QDate workDate = QDate(2026, 12, 10);
     int account = 1001;
+    QString program; ///< REP_CODE; empty: one naming LABID and GENERICCODE
 };
 
 /// The columns of the laboratory's report views (with HL7 when `withHl7`).
