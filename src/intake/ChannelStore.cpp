@@ -3,12 +3,81 @@
 #include "remote/Interrupt.h"
 #include "store/InTransaction.h"
 
+#include <QSet>
+#include <QStringList>
+
 namespace tv::intake {
 
 namespace {
 
 // Where ACCOUNT stands among the header values.
 constexpr int kAccountValue = 6;
+
+// False, naming the key, when an earlier row of the answer had the same one. The store compares
+// codes without their trailing blanks.
+bool firstOfItsKey(const ReportRow& row, QSet<std::pair<int, QString>>* keys, QString* error)
+{
+    QString code = row.header.at(13).toString();
+    while (code.endsWith(QLatin1Char(' ')))
+        code.chop(1);
+    const std::pair<int, QString> key{row.header.at(0).toInt(), code};
+    if (keys->contains(key)) {
+        *error = QStringLiteral("the answer holds report %1 %2 twice").arg(key.first).arg(key.second);
+        return false;
+    }
+    keys->insert(key);
+    return true;
+}
+
+// Header columns a report may change at the laboratory, with their places among the header values.
+struct HeaderColumn {
+    const char* name;
+    int value;
+};
+const HeaderColumn kChangeableHeader[] = {
+    {"NAME", 1},      {"SEX", 2},       {"BDATE", 3}, {"AGE", 4},      {"AGEU", 5},         {"WDATE", 7},
+    {"PHYSICIAN", 9}, {"LOCATION", 10}, {"ROOM", 11}, {"EXLABID", 12}, {"DESCRIPTION", 14}, {"SS", 15},
+};
+constexpr int kProcessValue = 8;
+constexpr int kBatchValue = 17;
+
+// The header procedure keeps a report whose release time did not change, and the report procedure
+// then replaced its program anyway: a corrected report stayed "printed" with its old header. A
+// report stored under the same release but with another header or program becomes a re-release
+// here, header and program together, before the procedures see it.
+bool storeChangedAsReRelease(store::Connection& db, const store::ChannelNames& names, const ReportRow& row,
+                             QString* error)
+{
+    QStringList sets, differs;
+    QVariantList setValues, differValues;
+    for (const HeaderColumn& column : kChangeableHeader) {
+        sets << QStringLiteral("%1=?").arg(QLatin1String(column.name));
+        differs << QStringLiteral("%1 IS DISTINCT FROM ?").arg(QLatin1String(column.name));
+        setValues << row.header.at(column.value);
+        differValues << row.header.at(column.value);
+    }
+    // A requested copy's program carries one more line end than the download's: no change.
+    QString program = row.report.at(2).toString();
+    if (program.endsWith(QLatin1String("\r\n"))) program.chop(2);
+    sets << QStringLiteral("REP_CODE=?");
+    setValues << row.report.at(2);
+    differs << QStringLiteral("(REP_CODE IS DISTINCT FROM ? AND REP_CODE IS DISTINCT FROM ?)");
+    differValues << program << program + QLatin1String("\r\n");
+    if (names.carriesHl7) {
+        sets << QStringLiteral("HL7=?");
+        setValues << row.report.at(3);
+        differs << QStringLiteral("HL7 IS DISTINCT FROM ?");
+        differValues << row.report.at(3);
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2, DBATCH=?, DSTATUS='U', PRINTED=NULL "
+                                       "WHERE LABID=? AND GENERICCODE=? AND PROCESS=? AND (%3)")
+                            .arg(names.table, sets.join(QLatin1String(", ")), differs.join(QLatin1String(" OR ")));
+    return store::succeeded(db.execute(sql, setValues +
+                                                QVariantList{row.header.at(kBatchValue), row.header.at(0),
+                                                             row.header.at(13), row.header.at(kProcessValue)} +
+                                                differValues),
+                            error);
+}
 
 // One report through the channel's header and report procedures, once the row was found fit;
 // a failure names the report it stopped at.
@@ -17,7 +86,8 @@ bool storeReport(store::Connection& db, const store::ChannelNames& names, const 
     *error = row.problem;
     if (!error->isEmpty())
         return false;
-    if (store::succeeded(db.executeProcedure(names.addPatient, row.header), error) &&
+    if (storeChangedAsReRelease(db, names, row, error) &&
+        store::succeeded(db.executeProcedure(names.addPatient, row.header), error) &&
         store::succeeded(db.executeProcedure(names.addReport, row.report), error))
         return true;
     *error = QStringLiteral("report %1 %2: %3").arg(row.header.at(0).toString(), row.header.at(13).toString(), *error);
@@ -33,6 +103,7 @@ StoreOutcome storeChannelRows(store::Connection& db, store::Channel channel, con
     StoreOutcome outcome;
     int stored = 0;
     int foreign = 0;
+    QSet<std::pair<int, QString>> keys;
     const ReportColumns columns(rows, names.carriesHl7);
     const bool ok = store::inTransaction(db, &outcome.error, [&](QString* error) {
         for (int row = 0; row < rows.rows.size(); ++row) {
@@ -42,14 +113,15 @@ StoreOutcome storeChannelRows(store::Connection& db, store::Channel channel, con
                 return false;
             }
             const ReportRow report = columns.read(row, batch);
+            // Two rows under one key would store one patient's header with the other's program.
+            if (report.problem.isEmpty() && !firstOfItsKey(report, &keys, error)) return false;
             // Another account's report is another office's patient: its program must not land
             // on one of ours under the same key, nor count as stored.
             if (report.problem.isEmpty() && report.header.at(kAccountValue).toInt() != account) {
                 ++foreign;
                 continue;
             }
-            if (!storeReport(db, names, report, error))
-                return false;
+            if (!storeReport(db, names, report, error)) return false;
             ++stored;
         }
         return true;
@@ -75,8 +147,7 @@ StoreOutcome storeRequestedCopy(store::Connection& db, store::Channel channel, c
 {
     const store::ChannelNames& names = store::channelNames(channel);
     ReportRow copy = ReportColumns(rows, names.carriesHl7).read(row, batch, AbsentPrinted::Null);
-    if (copy.problem.isEmpty())
-        copy.problem = foreignRowProblem(rows, row, account);
+    if (copy.problem.isEmpty()) copy.problem = foreignRowProblem(rows, row, account);
     if (!names.carriesHl7)
         copy.report[2] = copy.report.at(2).toString() + QLatin1String("\r\n");
     StoreOutcome outcome;
@@ -116,8 +187,7 @@ bool futureStoredRelease(store::Connection& db, store::Channel channel, const QD
                                  "order by process desc")
                       .arg(store::channelNames(channel).table),
                   {after});
-    if (!store::succeeded(answer, error))
-        return false;
+    if (!store::succeeded(answer, error)) return false;
     report->clear();
     if (!answer.rows.rows.isEmpty()) {
         const QVariantList& row = answer.rows.rows.first();

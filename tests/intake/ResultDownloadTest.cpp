@@ -121,6 +121,56 @@ TEST_F(ResultDownloadTest, ASecondDownloadKeepsPrintedTimesAndAReReleaseComesBac
     EXPECT_EQ(state[1], "5002|CMP14|U|<null>");
 }
 
+TEST_F(ResultDownloadTest, AChangedHeaderOrProgramUnderTheSameReleaseTimeIsAReRelease)
+{
+    // A program corrected without a new release time replaced the printed one and stayed "printed".
+    labHolds({{5001, "CBCD", kRelease1}, {5002, "CMP14", kRelease1}, {5003, "LIPID", kRelease1}},
+             {{7001, "VITD", kRelease1}});
+    runDownload(context(), DownloadMode::SinceLast, {}, {});
+    for (const auto& [labId, code] : {std::pair{5001, "CBCD"}, std::pair{5002, "CMP14"}, std::pair{5003, "LIPID"}})
+        ASSERT_TRUE(m_db.executeProcedure("SET_PRINTED", {labId, code}).ok);
+    ASSERT_TRUE(m_db.executeProcedure("SET_PRINTED_LC", {7001, "VITD"}).ok);
+
+    ReportSpec program{5001, "CBCD", kRelease1};
+    program.program = "Print \"corrected\"";
+    ReportSpec header{5002, "CMP14", kRelease1};
+    header.birthDate = QDate(1971, 3, 5);
+    ReportSpec reference{7001, "VITD", kRelease1};
+    reference.name = "PEREZ RIVERA, ANA M";
+    labHolds({program, header, {5003, "LIPID", kRelease1}}, {reference});
+    m_now = m_now.addSecs(60);
+    const DownloadRun again = runDownload(context(), DownloadMode::SinceLast, {}, {});
+    EXPECT_TRUE(again.normal.error.isEmpty()) << again.normal.error.toStdString();
+    const QStringList state = reportState("EXTERNAL_REPORT");
+    ASSERT_EQ(state.size(), 3);
+    EXPECT_EQ(state[0], "5001|CBCD|U|<null>");
+    EXPECT_EQ(state[1], "5002|CMP14|U|<null>");
+    EXPECT_TRUE(state[2].startsWith("5003|LIPID|D|2")) << state[2].toStdString();
+    EXPECT_EQ(localRows("SELECT REP_CODE, DBATCH FROM EXTERNAL_REPORT WHERE LABID=5001"),
+              QStringList{"Print \"corrected\"|2026-12-11 09:31:00"});
+    EXPECT_EQ(localRows("SELECT BDATE FROM EXTERNAL_REPORT WHERE LABID=5002"), QStringList{"1971-03-05"});
+    EXPECT_EQ(reportState("EXTERNAL_REPORT_LC"), QStringList{"7001|VITD|U|<null>"});
+}
+
+TEST_F(ResultDownloadTest, AnAnswerHoldingOneReportTwiceIsRefusedWhole)
+{
+    // Two patients under one key: one's header was stored with the other's program.
+    for (store::Channel channel : {store::Channel::Normal, store::Channel::Reference}) {
+        ReportSpec ana{5001, "CBCD", kRelease1};
+        ReportSpec luis{5001, "CBCD ", kRelease1};
+        luis.name = "GOMEZ, LUIS";
+        luis.program = "Print \"Luis\"";
+        const remote::Rowset rows =
+            reportRowset({{5000, "LIPID", kRelease1}, ana, luis}, channel == store::Channel::Reference);
+        setLab([&](const QString&) { return answer(rows); });
+        const ChannelDownload refused = downloadChannel(context(), channel, DownloadMode::SinceLast, {});
+        EXPECT_TRUE(refused.answered);
+        EXPECT_EQ(refused.stored, 0);
+        EXPECT_TRUE(refused.error.contains("the answer holds report 5001 CBCD twice")) << refused.error.toStdString();
+        EXPECT_EQ(count(store::channelNames(channel).table), 0);
+    }
+}
+
 TEST_F(ResultDownloadTest, DailyAndStatWindows)
 {
     downloadResults(context(), DownloadMode::Daily, downloadBaseDate(DownloadMode::Daily, QDate(2026, 12, 9), {}));
