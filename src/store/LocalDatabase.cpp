@@ -2,10 +2,12 @@
 
 #include "store/FirebirdFile.h"
 #include "store/SqlScript.h"
+#include "store/StoreHealth.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 namespace tv::store {
 
@@ -39,6 +41,48 @@ bool isServerLocation(const QString& location)
     return !host.startsWith(u'/') && !host.startsWith(u'.') && !host.contains(u'\\');
 }
 
+namespace {
+
+// Builds a new installation's store under a name nobody opens, and gives it the store's name only
+// when it is whole: a creation killed part-way left a file no start could open and none would
+// replace. A leftover of such a creation holds nothing yet and is built again.
+StoreResult createStore(Connection& connection, const QString& location, bool* created)
+{
+    QLockFile lock(location + QLatin1String(".lock"));
+    if (!lock.tryLock(60000))
+        return lock.error() == QLockFile::LockFailedError
+                   ? StoreResult::fail(QStringLiteral("Another program is creating the store %1.").arg(location),
+                                       StoreFailure::InUse)
+                   : StoreResult::fail(QStringLiteral("The store %1 cannot be created here.").arg(location),
+                                       StoreFailure::NoAccess);
+    if (QFileInfo::exists(location)) return connection.open(location);
+    const QString building = location + QLatin1String(".new");
+    if (QFileInfo::exists(building) && !QFile::remove(building))
+        return StoreResult::fail(QStringLiteral("The unfinished store %1 cannot be removed.").arg(building),
+                                 StoreFailure::NoAccess);
+    QString error;
+    if (!createFirebirdDatabase(building, kStoreUser, kStorePassword, &error))
+        return StoreResult::fail(error, StoreFailure::NoAccess);
+    // Each DDL statement commits; synchronous writes would make a first start take seconds.
+    setForcedWrites(building, kStoreUser, kStorePassword, false, nullptr);
+    StoreResult built = connection.open(building);
+    if (built.ok) built = runSqlScript(connection, schemaScript(QStringLiteral("CreateSchema")));
+    connection.close();
+    if (built.ok && !setForcedWrites(building, kStoreUser, kStorePassword, true, &error))
+        built = StoreResult::fail(error);
+    if (built.ok && !QFile::rename(building, location))
+        built = StoreResult::fail(QStringLiteral("The new store cannot be named %1.").arg(location),
+                                  StoreFailure::NoAccess);
+    if (!built.ok) {
+        QFile::remove(building);
+        return built;
+    }
+    *created = true;
+    return connection.open(location);
+}
+
+} // namespace
+
 OpenOutcome openDatabase(Connection& connection, const QString& appFolder)
 {
     connection.close();
@@ -52,29 +96,17 @@ OpenOutcome openDatabase(Connection& connection, const QString& appFolder)
                                   StoreFailure::Missing);
             return outcome;
         }
-        QString error;
-        if (!createFirebirdDatabase(outcome.location, kStoreUser, kStorePassword, &error)) {
-            static_cast<StoreResult&>(outcome) = StoreResult::fail(error, StoreFailure::NoAccess);
+        static_cast<StoreResult&>(outcome) = createStore(connection, outcome.location, &outcome.created);
+        return outcome;
+    }
+    // The engine writes into whatever it opens: a damaged file is not handed to it at all.
+    if (!isServerLocation(outcome.location)) {
+        const StoreHealth health = checkStoreFile(outcome.location);
+        if (!health.sound) {
+            static_cast<StoreResult&>(outcome) = StoreResult::fail(
+                QStringLiteral("The database file is damaged: %1.").arg(health.problem), StoreFailure::Damaged);
             return outcome;
         }
-        outcome.created = true;
-        // Each DDL statement commits; synchronous writes would make a first start take seconds.
-        setForcedWrites(outcome.location, kStoreUser, kStorePassword, false, nullptr);
-        StoreResult built = connection.open(outcome.location);
-        if (built.ok)
-            built = runSqlScript(connection, schemaScript(QStringLiteral("CreateSchema")));
-        connection.close();
-        if (built.ok && !setForcedWrites(outcome.location, kStoreUser, kStorePassword, true, &error))
-            built = StoreResult::fail(error);
-        if (built.ok)
-            built = connection.open(outcome.location);
-        if (!built.ok) {
-            // A half-built store would look like a damaged installation at the next start.
-            connection.close();
-            QFile::remove(outcome.location);
-            static_cast<StoreResult&>(outcome) = built;
-        }
-        return outcome;
     }
     static_cast<StoreResult&>(outcome) = connection.open(outcome.location);
     return outcome;

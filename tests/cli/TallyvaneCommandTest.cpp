@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace tv;
 
@@ -365,8 +366,8 @@ TEST_F(tallyvane_command_test, the_account_of_an_installation_holding_reports_ca
     {
         store::Connection db;
         ASSERT_TRUE(db.open(QDir(m_dir.path()).filePath(store::kDefaultDatabaseName)).ok);
-        ASSERT_TRUE(db.execute("INSERT INTO EXTERNAL_REPORT_LC (LABID, GENERICCODE, ACCOUNT) VALUES (7001, 'VITD', 1001)")
-                        .ok);
+        ASSERT_TRUE(
+            db.execute("INSERT INTO EXTERNAL_REPORT_LC (LABID, GENERICCODE, ACCOUNT) VALUES (7001, 'VITD', 1001)").ok);
     }
     const struct {
         QStringList args;
@@ -385,4 +386,29 @@ TEST_F(tallyvane_command_test, the_account_of_an_installation_holding_reports_ca
     }
     EXPECT_EQ(inFolder({"config", "get", "USER.ACCOUNT"}).out, QStringLiteral("1001\n"));
     EXPECT_EQ(inFolder({"config", "set", "USER.ACCOUNT", "1001"}).status, 0);
+}
+
+TEST_F(tallyvane_command_test, an_init_killed_while_it_creates_the_store_is_finished_by_the_next)
+{
+    // The half-built store said "CHARACTER SET NONE is not defined" to every later start.
+    const QString store = QDir(m_dir.path()).filePath(store::kDefaultDatabaseName);
+    QTemporaryDir locks; // the killed engine's locks are nobody else's
+    QProcess init;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path());
+    environment.insert(QStringLiteral("FIREBIRD_LOCK"), locks.path());
+    init.setProcessEnvironment(environment);
+    init.start(qEnvironmentVariable("TV_BINARY_DIR") + QStringLiteral("/src/cli/tallyvane"),
+               {"--app-folder", m_dir.path(), "init", "--account", "1001", "--customer", "Demo", "--days", "30"});
+    ASSERT_TRUE(init.waitForStarted());
+    // Killed as soon as a store file of either name shows.
+    while (!QFile::exists(store) && !QFile::exists(store + ".new") && init.state() == QProcess::Running)
+        QThread::msleep(2);
+    init.kill();
+    init.waitForFinished();
+
+    const Outcome again = inFolder({"init", "--account", "1001", "--customer", "Demo", "--days", "30"});
+    EXPECT_EQ(again.status, 0) << again.out.toStdString() << again.err.toStdString();
+    EXPECT_EQ(inFolder({"config", "get", "USER.ACCOUNT"}).out, QStringLiteral("1001\n"));
+    EXPECT_FALSE(QFile::exists(store + ".new"));
 }

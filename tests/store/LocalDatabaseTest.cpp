@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -98,6 +99,52 @@ TEST(local_database_test, a_damaged_file_is_reported_and_kept)
     QFile file(dir.filePath(kDefaultDatabaseName));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), junk);
+}
+
+TEST(local_database_test, a_store_damaged_mid_file_is_not_opened_nor_written)
+{
+    // The engine opened such a file, and a command wrote its answer into it and said it was done.
+    QTemporaryDir dir;
+    Connection db;
+    ASSERT_TRUE(openDatabase(db, dir.path()).ok);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO EXTERNAL_REPORT (LABID, NAME, REP_CODE) VALUES (?, ?, ?)"),
+                               {i, QStringLiteral("PATIENT %1").arg(i), QString(400, QLatin1Char('x'))})
+                        .ok);
+    db.close();
+    const QString path = dir.filePath(kDefaultDatabaseName);
+    ASSERT_TRUE(openDatabase(db, dir.path()).ok) << "a sound store must open";
+    db.close();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    for (qsizetype at = bytes.size() / 2; at < bytes.size() / 2 + 16384; ++at)
+        bytes[at] = char(~bytes[at]);
+    file.seek(0);
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+
+    const OpenOutcome outcome = openDatabase(db, dir.path());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.failure, StoreFailure::Damaged) << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.message.contains(QLatin1String("page"))) << outcome.message.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+}
+
+TEST(local_database_test, a_store_whose_creation_stopped_part_way_is_built_again)
+{
+    // Left behind by a creation killed part-way: a half-built file and the creator's lock.
+    QTemporaryDir dir;
+    const QString location = dir.filePath(kDefaultDatabaseName);
+    writeFile(location + QStringLiteral(".new"), QByteArray(8192, '\0'));
+    writeFile(location + QStringLiteral(".lock"), "999999\ntallyvane\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    Connection db;
+    const OpenOutcome outcome = openDatabase(db, dir.path());
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.created);
+    EXPECT_TRUE(db.select(QStringLiteral("SELECT COUNT(*) FROM EXTERNAL_REPORT")).ok);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{kDefaultDatabaseName});
 }
 
 namespace {
