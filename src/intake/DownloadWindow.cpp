@@ -45,10 +45,12 @@ DownloadWindow downloadWindow(DownloadMode mode, const QDate& baseDate, const QD
 
 QDateTime lastProcessFloor(const QDateTime& newestStored, const QDate& today)
 {
-    const QDateTime floor(today.addDays(-7), QTime(0, 0));
-    if (!newestStored.isValid() || newestStored < floor)
+    // Compared as wall-clock readings, the way the store keeps them.
+    const QDateTime floor(today.addDays(-7), QTime(0, 0), Qt::UTC);
+    if (!newestStored.isValid())
         return floor;
-    return newestStored;
+    const QDateTime newest(newestStored.date(), newestStored.time(), Qt::UTC);
+    return newest < floor ? floor : newest;
 }
 
 QString downloadStatement(store::Channel channel, const DownloadWindow& window, int account)

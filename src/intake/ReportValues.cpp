@@ -28,13 +28,14 @@ const QDateTime& zeroMoment()
     return zero;
 }
 
-// Moments travel as wall-clock values; the store must see them as the same local clock reading.
+// Moments travel as wall-clock readings and reach the store as the same reading. Made local, a
+// reading inside the hour the clock skips in spring would be no time at all.
 QDateTime localWallClock(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QDate)
-        return QDateTime(value.toDate(), QTime(0, 0));
+        return QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
     const QDateTime moment = value.toDateTime();
-    return QDateTime(moment.date(), moment.time());
+    return QDateTime(moment.date(), moment.time(), Qt::UTC);
 }
 
 // A calendar date needs no clock: a day whose midnight the local clock skips is still a date.

@@ -27,7 +27,7 @@ struct StoreResult {
 };
 
 /// A whole answer, fetched at once. Values: QString (text, text blob), QByteArray (binary blob),
-/// int / qlonglong / double, QDate, QTime, QDateTime (local time), bool; null = invalid QVariant.
+/// int / qlonglong / double, QDate, QTime, QDateTime (the wall-clock reading, spec Qt::UTC so no zone shifts it), bool; null = invalid QVariant.
 struct Rows {
     QStringList columns;
     QList<QVariantList> rows;

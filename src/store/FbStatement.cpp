@@ -371,7 +371,8 @@ StoreResult FbStatement::readColumn(isc_db_handle* db, isc_tr_handle* tr, const 
         std::tm tm{};
         const auto* stamp = reinterpret_cast<const ISC_TIMESTAMP*>(var.sqldata);
         isc_decode_timestamp(stamp, &tm);
-        *value = QDateTime(dateOf(tm), timeOf(tm, stamp->timestamp_time));
+        // A wall-clock reading: local time would lose one inside the hour the clock skips.
+        *value = QDateTime(dateOf(tm), timeOf(tm, stamp->timestamp_time), Qt::UTC);
         break;
     }
     case SQL_BLOB: {

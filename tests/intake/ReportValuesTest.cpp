@@ -42,8 +42,9 @@ TEST(report_values, order_and_types)
     EXPECT_EQ(v.at(0), 5001);
     EXPECT_EQ(v.at(1), QStringLiteral("PEREZ RIVERA, ANA"));
     EXPECT_EQ(v.at(3).toDateTime(), QDateTime(QDate(1970, 3, 5), QTime(0, 0)));
-    EXPECT_EQ(v.at(8).toDateTime(), QDateTime(QDate(2013, 8, 6), QTime(15, 17, 0)));
-    EXPECT_EQ(v.at(8).toDateTime().timeSpec(), Qt::LocalTime);
+    // A wall-clock reading in no zone, so that no local clock can shift or lose it.
+    EXPECT_EQ(v.at(8).toDateTime(), QDateTime(QDate(2013, 8, 6), QTime(15, 17, 0), Qt::UTC));
+    EXPECT_EQ(v.at(8).toDateTime().timeSpec(), Qt::UTC);
     EXPECT_EQ(v.at(13), QStringLiteral("CBCD"));
     EXPECT_EQ(v.at(15), QStringLiteral("123-45-6789"));
     EXPECT_EQ(v.at(16).toDateTime(), store::zeroDateTime());

@@ -171,6 +171,62 @@ TEST_F(ResultDownloadTest, AnAnswerHoldingOneReportTwiceIsRefusedWhole)
     }
 }
 
+namespace {
+
+/// The process's time zone for the life of the object.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
+TEST_F(ResultDownloadTest, AReleaseInsideTheHourTheClockSkipsIsStoredAsItsReading)
+{
+    // Read as local time, 02:30 on the spring-forward day was no time at all: the row, and so the
+    // whole channel, failed on every download.
+    const LocalZone zone("America/New_York");
+    const QDate springForward(2026, 3, 8);
+    ASSERT_FALSE(QDateTime(springForward, QTime(2, 30)).isValid()) << "no time-zone data for America/New_York";
+    m_now = QDateTime(springForward, QTime(9, 0));
+    ReportSpec report{5001, "CBCD", QDateTime(springForward, QTime(2, 30), Qt::UTC)};
+    ReportSpec copy{5002, "LIPID", QDateTime(springForward, QTime(2, 45), Qt::UTC)};
+    copy.printed = QDateTime(springForward, QTime(2, 50), Qt::UTC);
+    labHolds({report}, {});
+    const ChannelDownload download = downloadResults(context(), DownloadMode::SinceLast, {});
+    EXPECT_TRUE(download.error.isEmpty()) << download.error.toStdString();
+    EXPECT_EQ(download.stored, 1);
+    EXPECT_EQ(localRows("SELECT PROCESS FROM EXTERNAL_REPORT"), QStringList{"2026-03-08 02:30:00"});
+    const StoreOutcome added =
+        storeRequestedCopy(m_db, store::Channel::Normal, reportRowset({copy}, false), 0, m_now, 1001);
+    EXPECT_TRUE(added.error.isEmpty()) << added.error.toStdString();
+    EXPECT_EQ(localRows("SELECT PROCESS, PRINTED FROM EXTERNAL_REPORT WHERE LABID=5002"),
+              QStringList{"2026-03-08 02:45:00|2026-03-08 02:50:00"});
+
+    // Read back, the reading starts the next since-last window.
+    m_statements.clear();
+    downloadResults(context(), DownloadMode::SinceLast, {});
+    ASSERT_EQ(m_statements.size(), 1);
+    EXPECT_TRUE(m_statements[0].contains("BETWEEN '03/08/2026 02:45:00' AND '03/08/2026 09:15:00'"))
+        << m_statements[0].toStdString();
+}
+
 TEST_F(ResultDownloadTest, DailyAndStatWindows)
 {
     downloadResults(context(), DownloadMode::Daily, downloadBaseDate(DownloadMode::Daily, QDate(2026, 12, 9), {}));
