@@ -166,8 +166,8 @@ int PrintJob::run()
         session.fail(QStringLiteral("not in the list, nothing printed: %1").arg(missing.join(QLatin1String(", "))));
         return 1;
     }
-    const exports::PrintRunOptions options{m_args.all,   m_args.print,        m_args.exportResults,     reference,
-                                           m_exportPath, m_context.appFolder, session.extraFieldsInit()};
+    const exports::PrintRunOptions options{m_args.all,   m_args.print,        m_args.exportResults,      reference,
+                                           m_exportPath, m_context.appFolder, session.extraFieldsInit(), today};
     exports::PrintRun printRun(session.db(), session.renderer(), *m_outlet);
     const exports::PrintRunResult result = printRun.run(list.rows(), entries, options);
     if (!result.error.isEmpty()) {
@@ -178,7 +178,8 @@ int PrintJob::run()
                          .arg(result.printed));
         return 1;
     }
-    if (const store::StoreResult counted = exports::addToPrintCount(config, today, result.printed); !counted.ok) {
+    // Each report was counted as it was marked; the month's counter is written even when none was.
+    if (const store::StoreResult counted = exports::addToPrintCount(config, today, 0); !counted.ok) {
         session.fail(QStringLiteral("the month's print count cannot be written: %1").arg(counted.message));
         return 1;
     }

@@ -210,24 +210,13 @@ Sub CreateHL7(FilePath)
     If "" & DEPTID2 <> "CU" Then WriteWhole fileName, msg
 End Sub
 
-' Writes text under a temporary name beside fileName and only then renames it into place, so the
-' customer's software never reads a half-written message. A failed write leaves neither file.
+' Writes the message whole: the engine keeps a new text file under a temporary name until a clean
+' Close, so the customer's software never reads a half-written message and a failed write leaves
+' no file at all.
 Sub WriteWhole(fileName, text)
-    Dim fso, temp, f, number, source, description
+    Dim fso, f
     Set fso = CreateObject("Scripting.FileSystemObject")
-    temp = fileName & ".tmp"
-    Set f = fso.CreateTextFile(temp, True, False)
-    On Error Resume Next
+    Set f = fso.CreateTextFile(fileName, True, False)
     f.Write text
-    number = Err.Number
-    source = Err.Source
-    description = Err.Description
     f.Close
-    On Error GoTo 0
-    If number <> 0 Then
-        fso.DeleteFile temp
-        Err.Raise number, source, description
-    End If
-    If fso.FileExists(fileName) Then fso.DeleteFile fileName
-    fso.MoveFile temp, fileName
 End Sub

@@ -2,11 +2,9 @@
 
 #include "export/FileNamePart.h"
 #include "page/PagePlayer.h"
+#include "text/WholeFile.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QTemporaryFile>
-#include <filesystem>
 
 namespace tv::exports {
 
@@ -16,7 +14,10 @@ const QString kPrinterName = QStringLiteral("PDF files");
 
 } // namespace
 
-PdfFileOutlet::PdfFileOutlet(QString folder) : m_folder(std::move(folder)) {}
+PdfFileOutlet::PdfFileOutlet(QString folder) : m_folder(std::move(folder))
+{
+    text::removeStaleTemporaries(m_folder);
+}
 
 QStringList PdfFileOutlet::printerNames() const
 {
@@ -51,15 +52,7 @@ QString PdfFileOutlet::print(const page::PageDocument& document)
 {
     if (!m_named) return QStringLiteral("No report has been named for the PDF file.");
     const QString path = QDir(m_folder).filePath(fileName(m_labId, m_genericCode, m_jobs + 1));
-    QTemporaryFile partial(path + QStringLiteral(".XXXXXX.part"));
-    if (!partial.open()) return QStringLiteral("%1: %2").arg(partial.fileTemplate(), partial.errorString());
-    partial.close();
-    if (const QString error = page::saveDocumentPdf(document, partial.fileName()); !error.isEmpty()) return error;
-    std::error_code failure;
-    std::filesystem::rename(QFileInfo(partial.fileName()).filesystemFilePath(), QFileInfo(path).filesystemFilePath(),
-                            failure);
-    if (failure) return QStringLiteral("%1: %2").arg(path, QString::fromStdString(failure.message()));
-    partial.setAutoRemove(false);
+    if (const QString error = page::saveDocumentPdf(document, path); !error.isEmpty()) return error;
     ++m_jobs;
     m_written.append(path);
     return {};

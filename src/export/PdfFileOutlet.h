@@ -1,6 +1,7 @@
 // Prints each report of a run to a PDF file of its own in one folder instead of a print job. The
-// file is named after the report's LABID and GENERICCODE and written under a temporary name, then
-// renamed into place: a reader never sees half a file, and printing the report again replaces it.
+// file is named after the report's LABID and GENERICCODE and written whole under a temporary name,
+// then renamed into place: a reader never sees half a file, a full disk leaves none, and printing
+// the report again replaces it.
 #pragma once
 
 #include "render/PrintOutlet.h"
@@ -9,7 +10,7 @@ namespace tv::exports {
 
 class PdfFileOutlet : public render::PrintOutlet {
 public:
-    /// `folder` must exist.
+    /// `folder` must exist; temporaries a killed earlier run left there are removed.
     explicit PdfFileOutlet(QString folder);
 
     /// One printer, "PDF files", laid out on the fallback device.

@@ -9,8 +9,10 @@
 #include "store/ReportChannel.h"
 #include "store/ReportList.h"
 #include "text/Cp1252.h"
+#include "text/WholeFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -75,6 +77,7 @@ std::vector<PrintEntry> printEntries(const store::Rows& rows)
 PrintRunResult PrintRun::run(const store::Rows& rows, const std::vector<PrintEntry>& entries,
                              const PrintRunOptions& options)
 {
+    removeStaleFiles(options);
     PrintRunResult result;
     for (const PrintEntry& entry : entries) {
         if (!entry.checked && !options.all) continue;
@@ -106,12 +109,13 @@ QString PrintRun::runRow(const store::Rows& rows, int row, const PrintRunOptions
         if (!m_renderer.runReportStatement(printed ? QStringLiteral("PrintReport(vbTRUE)")
                                                    : QStringLiteral("PrintReport(vbFALSE)")))
             return QStringLiteral("The report could not be printed.");
-        if (!printed) {
-            if (const QString error = setPrinted(rows, row, false); !error.isEmpty()) return error;
-        }
-        ++count;
     }
-    return exportFiles(rows, row, options);
+    // Marked and counted only once every file of the report is in place.
+    if (const QString error = exportFiles(rows, row, options); !error.isEmpty()) return error;
+    if (!options.print) return {};
+    if (const QString error = markAndCount(rows, row, options, !printed, 1); !error.isEmpty()) return error;
+    ++count;
+    return {};
 }
 
 QString PrintRun::referenceRow(const store::Rows& rows, int row, const PrintRunOptions& options, int& count)
@@ -135,39 +139,36 @@ QString PrintRun::referenceRow(const store::Rows& rows, int row, const PrintRunO
     if (m_renderer.pagePrinter().pageCount() > 0) {
         if (const QString error = m_outlet.print(m_renderer.pagePrinter().document()); !error.isEmpty()) return error;
     }
-    if (const QString error = setPrinted(rows, row, true); !error.isEmpty()) return error;
+    if (const QString error = markAndCount(rows, row, options, true, 1); !error.isEmpty()) return error;
     ++count;
     return {};
 }
 
 PrintRunResult PrintRun::printOne(const store::Rows& rows, int row, const PrintRunOptions& options)
 {
+    removeStaleFiles(options);
     PrintRunResult result;
     const int labId = rows.value(row, u"LABID").toInt();
     const bool printed = !rows.value(row, u"PRINTED").isNull();
     m_outlet.reportStarting(labId, text(rows, row, u"GENERICCODE"));
     m_renderer.pagePrinter().setTitle(text(rows, row, u"NAME") + QStringLiteral(" / ") +
                                       text(rows, row, u"DESCRIPTION"));
-    int count = 0;
-    if (options.print) {
-        if (options.referenceMode) {
-            result.error = m_outlet.print(m_renderer.pagePrinter().document());
-            if (result.error.isEmpty()) result.error = setPrinted(rows, row, true);
-            count = 1;
-        } else if (!m_renderer.runReportStatement(printed ? QStringLiteral("PrintReport(vbTRUE)")
-                                                          : QStringLiteral("PrintReport(vbFALSE)"))) {
-            result.error = QStringLiteral("The report could not be printed.");
-        } else {
-            result.error = printed ? QString() : setPrinted(rows, row, false);
-            count = printed ? 1 : 2;
+    if (options.print && options.referenceMode) {
+        result.error = m_outlet.print(m_renderer.pagePrinter().document());
+        if (result.error.isEmpty()) result.error = markAndCount(rows, row, options, true, 1);
+        if (result.error.isEmpty()) result.printed = 1;
+    } else if (options.print && !m_renderer.runReportStatement(printed ? QStringLiteral("PrintReport(vbTRUE)")
+                                                                       : QStringLiteral("PrintReport(vbFALSE)"))) {
+        result.error = QStringLiteral("The report could not be printed.");
+    } else if (!options.referenceMode) {
+        // Marked and counted only once the report files are in place.
+        result.error = exportFiles(rows, row, options);
+        if (result.error.isEmpty() && options.print) {
+            result.error = markAndCount(rows, row, options, !printed, printed ? 1 : 2);
+            if (result.error.isEmpty()) result.printed = printed ? 1 : 2;
         }
     }
-    if (result.error.isEmpty() && !options.referenceMode) result.error = exportFiles(rows, row, options);
-    // Only a print that went through counts.
-    if (result.error.isEmpty())
-        result.printed = count;
-    else
-        result.error = stoppedAt(labId, text(rows, row, u"GENERICCODE"), result.error);
+    if (!result.error.isEmpty()) result.error = stoppedAt(labId, text(rows, row, u"GENERICCODE"), result.error);
     return result;
 }
 
@@ -181,12 +182,34 @@ QString PrintRun::exportFiles(const store::Rows& rows, int row, const PrintRunOp
                              reportValueText(options.extraFieldsInit, program.code));
 }
 
-QString PrintRun::setPrinted(const store::Rows& rows, int row, bool referenceMode)
+QString PrintRun::markAndCount(const store::Rows& rows, int row, const PrintRunOptions& options, bool mark, int n)
 {
-    const store::StoreResult done =
-        m_db.executeProcedure(store::channelNames(store::channelFor(referenceMode)).setPrinted,
-                              {rows.value(row, u"LABID").toInt(), text(rows, row, u"GENERICCODE")});
+    if (!mark && !options.countDay.isValid()) return {};
+    // One transaction: a report marked printed is counted, even when the process dies right after.
+    const bool own = !m_db.inTransaction();
+    if (own) {
+        if (const store::StoreResult started = m_db.beginTransaction(); !started.ok) return started.message;
+    }
+    store::StoreResult done;
+    if (mark)
+        done = m_db.executeProcedure(store::channelNames(store::channelFor(options.referenceMode)).setPrinted,
+                                     {rows.value(row, u"LABID").toInt(), text(rows, row, u"GENERICCODE")});
+    if (done.ok && options.countDay.isValid()) done = addToPrintCount(store::ConfigStore(m_db), options.countDay, n);
+    if (own && done.ok) done = m_db.commit();
+    if (own && !done.ok && m_db.inTransaction()) m_db.rollback();
     return done.ok ? QString() : done.message;
+}
+
+void PrintRun::removeStaleFiles(const PrintRunOptions& options)
+{
+    if (std::exchange(m_swept, true)) return;
+    QStringList folders{options.exportPath};
+    if (!options.appFolder.isEmpty()) folders.append(QDir(options.appFolder).filePath(QStringLiteral("REFERENCE")));
+    const ReportFileFolders files = readReportFileFolders(options.appFolder);
+    for (const QString& prefix : {files.image, files.data, files.imageData})
+        if (!prefix.isEmpty()) folders.append(QFileInfo(prefix + QLatin1Char('x')).absolutePath());
+    for (const QString& folder : folders)
+        if (!folder.isEmpty()) text::removeStaleTemporaries(folder);
 }
 
 store::StoreResult addToPrintCount(const store::ConfigStore& config, const QDate& today, int n)

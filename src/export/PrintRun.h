@@ -38,6 +38,9 @@ struct PrintRunOptions {
     QString exportPath; ///< the HL7 folder
     QString appFolder;  ///< EXPORT.INI and REFERENCE live here
     QString extraFieldsInit;
+    /// When set, each report is counted in this day's month as it is marked printed (one transaction),
+    /// and the caller adds nothing at the end.
+    QDate countDay;
 };
 
 struct PrintRunResult {
@@ -61,11 +64,15 @@ private:
     QString runRow(const store::Rows& rows, int row, const PrintRunOptions& options, int& count);
     QString referenceRow(const store::Rows& rows, int row, const PrintRunOptions& options, int& count);
     QString exportFiles(const store::Rows& rows, int row, const PrintRunOptions& options);
-    QString setPrinted(const store::Rows& rows, int row, bool referenceMode);
+    /// SET_PRINTED(_LC) when `mark`, and n added to countDay's counter, together or not at all.
+    QString markAndCount(const store::Rows& rows, int row, const PrintRunOptions& options, bool mark, int n);
+    /// Once per print run object: temporaries a killed earlier run left in the run's folders.
+    void removeStaleFiles(const PrintRunOptions& options);
 
     store::Connection& m_db;
     render::ReportRenderer& m_renderer;
     render::PrintOutlet& m_outlet;
+    bool m_swept = false;
 };
 
 /// AddToPrintCount: adds n (even 0) to PRINT.COUNT.<YYMM of today>; a value that is no number counts as 0.

@@ -4,11 +4,11 @@
 #include "page/WmfWriter.h"
 #include "text/Cp1252.h"
 #include "text/IniFile.h"
+#include "text/WholeFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace tv::exports {
 
@@ -50,10 +50,7 @@ QByteArray reportValueText(const QString& extraFieldsInit, const QString& report
 
 QString writeFileWhole(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("%1: %2").arg(path, file.errorString());
-    return {};
+    return text::writeWhole(path, bytes);
 }
 
 QString exportReportFiles(const ReportFileFolders& folders, const page::PageDocument& doc, const ReportKey& key,

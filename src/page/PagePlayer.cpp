@@ -1,7 +1,9 @@
 #include "page/PagePlayer.h"
 
 #include "page/PageFonts.h"
+#include "text/WholeFile.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -126,11 +128,16 @@ QString savePagePng(const PageDocument& doc, int number, double dpi, const QStri
     return {};
 }
 
-QString saveDocumentPdf(const PageDocument& doc, const QString& path)
+QByteArray documentPdf(const PageDocument& doc, QString& error)
 {
-    if (doc.pages.empty()) return QStringLiteral("The document has no pages");
+    if (doc.pages.empty()) {
+        error = QStringLiteral("The document has no pages");
+        return {};
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     const PageDevice& d = doc.device;
-    QPdfWriter writer(path);
+    QPdfWriter writer(&buffer);
     writer.setResolution(d.dpiX);
     writer.setTitle(doc.title);
     writer.setCreator(QStringLiteral("Tallyvane Results"));
@@ -138,14 +145,28 @@ QString saveDocumentPdf(const PageDocument& doc, const QString& path)
         QPageLayout(QPageSize(QSizeF(d.paperWidth, d.paperHeight), QPageSize::Inch), QPageLayout::Portrait,
                     QMarginsF(d.offsetLeft, d.offsetTop, d.offsetLeft, d.offsetTop), QPageLayout::Inch));
     QPainter painter;
-    if (!painter.begin(&writer)) return QStringLiteral("Cannot write the PDF file %1").arg(path);
+    if (!painter.begin(&writer)) {
+        error = QStringLiteral("The PDF document cannot be drawn");
+        return {};
+    }
     painter.scale(1.0, double(d.dpiX) / d.dpiY); // one writer resolution; the device may have two
     for (size_t i = 0; i < doc.pages.size(); ++i) {
         if (i > 0) writer.newPage();
         playOps(painter, doc.pages[i].ops);
     }
-    painter.end();
-    return {};
+    if (!painter.end()) {
+        error = QStringLiteral("The PDF document cannot be drawn");
+        return {};
+    }
+    return buffer.data();
+}
+
+QString saveDocumentPdf(const PageDocument& doc, const QString& path)
+{
+    // Made whole in memory first: the file is then written and checked as one piece.
+    QString error;
+    const QByteArray pdf = documentPdf(doc, error);
+    return error.isEmpty() ? text::writeWhole(path, pdf) : error;
 }
 
 } // namespace tv::page

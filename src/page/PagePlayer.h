@@ -22,5 +22,7 @@ QImage renderPage(const PageDocument& doc, int number, double dpi);
 QString savePagePng(const PageDocument& doc, int number, double dpi, const QString& path);
 /// Writes every page to a PDF of the document's paper size, pages at the printable origin.
 QString saveDocumentPdf(const PageDocument& doc, const QString& path);
+/// The document as PDF bytes; empty with `error` set when it has no pages or cannot be drawn.
+QByteArray documentPdf(const PageDocument& doc, QString& error);
 
 } // namespace tv::page

@@ -1,6 +1,7 @@
 #include "script/ScriptEngine.h"
 
 #include "script/Interpreter.h"
+#include "script/library/FileSystem.h"
 
 namespace tv::script {
 
@@ -12,8 +13,23 @@ public:
 
     bool fail()
     {
+        // Files the failed call left open must not appear as if written whole.
+        lib::abandonOpenWrites(engine);
         if (onError) onError(lastError);
         return false;
+    }
+
+    /// A file write that failed during the call fails the call, even when the script went on past it.
+    bool done(bool ran)
+    {
+        const std::optional<ScriptError> failure = lib::takeWriteFailure(engine);
+        if (!ran) return fail();
+        if (!failure) return true;
+        lastError = ErrorInfo();
+        lastError.number = failure->number;
+        lastError.description = failure->description;
+        lastError.source = QStringLiteral("Microsoft VBScript runtime error");
+        return fail();
     }
 };
 
@@ -23,18 +39,18 @@ ScriptEngine::~ScriptEngine() = default;
 
 bool ScriptEngine::addCode(const QString& text)
 {
-    return m_impl->engine.runText(text, m_impl->lastError) || m_impl->fail();
+    return m_impl->done(m_impl->engine.runText(text, m_impl->lastError));
 }
 
 bool ScriptEngine::executeStatement(const QString& text)
 {
-    return m_impl->engine.runText(text, m_impl->lastError) || m_impl->fail();
+    return m_impl->done(m_impl->engine.runText(text, m_impl->lastError));
 }
 
 std::optional<Variant> ScriptEngine::evaluate(const QString& expression)
 {
     std::optional<Variant> v = m_impl->engine.evaluateText(expression, m_impl->lastError);
-    if (!v) m_impl->fail();
+    if (!m_impl->done(v.has_value())) return std::nullopt;
     return v;
 }
 

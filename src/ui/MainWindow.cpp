@@ -750,6 +750,7 @@ exports::PrintRunOptions TfMain::runOptions() const
     options.exportPath = m_tdm.ExportPath;
     options.appFolder = m_tdm.AppFolder;
     options.extraFieldsInit = m_tdm.ExtraFieldsInit;
+    options.countDay = m_tdm.today();
     return options;
 }
 
@@ -784,7 +785,7 @@ void TfMain::runFinished(const PrintProgressResult& result)
                          tr("Reports printed before it stopped: %1; they are marked and counted. Nothing after it was "
                             "printed or marked.")
                              .arg(result.printed));
-    countAndRelist(result.printed, key);
+    countAndRelist(key);
     if (!m_printPanel->isHidden()) btSelPrintClick();
     statusBar()->showMessage(
         result.cancelled ? tr("Run cancelled after %1 report(s); %2 printed.").arg(result.done).arg(result.printed)
@@ -793,9 +794,10 @@ void TfMain::runFinished(const PrintProgressResult& result)
     emit printFinished(result.printed, result.error, result.cancelled);
 }
 
-void TfMain::countAndRelist(int printed, std::optional<std::pair<int, QString>> keepKey)
+void TfMain::countAndRelist(std::optional<std::pair<int, QString>> keepKey)
 {
-    if (const store::StoreResult counted = exports::addToPrintCount(m_tdm.config, m_tdm.today(), printed); !counted.ok)
+    // The run counted each report as it marked it; the month's counter is written even when none was.
+    if (const store::StoreResult counted = exports::addToPrintCount(m_tdm.config, m_tdm.today(), 0); !counted.ok)
         m_tdm.ShowNotice(tr("The month's print count could not be written"), counted.message);
     reopenList(std::move(keepKey));
 }
@@ -811,8 +813,7 @@ void TfMain::FlatButton2Click()
     const std::pair key(rows.value(row, u"LABID").toInt(), rows.value(row, u"GENERICCODE").toString());
     const exports::PrintRunResult result = m_printRun->printOne(rows, row, runOptions());
     if (!result.error.isEmpty()) m_tdm.ShowNotice(tr("The report was not printed"), result.error);
-    // A failed print is not counted: only what reached the printer and was marked.
-    countAndRelist(result.error.isEmpty() ? result.printed : 0, key);
+    countAndRelist(key);
     emit printFinished(result.error.isEmpty() ? result.printed : 0, result.error, false);
 }
 

@@ -135,7 +135,7 @@ private:
     void afterListing(bool listed, std::optional<std::pair<int, QString>> keepKey = std::nullopt);
     void dsRep1DataChange(int row);
     void runFinished(const PrintProgressResult& result);
-    void countAndRelist(int printed, std::optional<std::pair<int, QString>> keepKey);
+    void countAndRelist(std::optional<std::pair<int, QString>> keepKey);
     exports::PrintRunOptions runOptions() const;
     QPoint pagesTopLeft() const;
 

@@ -11,7 +11,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+#include <unistd.h>
 
 using namespace tv;
 using tv::cli::testing::Outcome;
@@ -231,8 +234,9 @@ TEST_F(PrintCommandTest, a_failing_print_stops_the_run_with_nothing_after_it_mar
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("stopped after 1 printed")) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("notice: REPORT ")) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("Report 26120022 WCULA: ")) << run.err.toStdString();
     EXPECT_EQ(printed(), (QStringList{"26120017|true", "26120018|false", "26120022|false"}));
-    EXPECT_TRUE(counter().isEmpty());
+    EXPECT_EQ(counter(), QStringList{"1"});                          // what was marked is counted
     EXPECT_EQ(files(path("pdf")), QStringList{"26120017_CBCD.pdf"}); // no half-written file left
 }
 
@@ -358,4 +362,198 @@ TEST_F(PrintCommandTest, list_fits_a_terminal_and_keeps_whole_lines_for_a_pipe)
     EXPECT_TRUE(shown.contains("~")) << shown.toStdString(); // a cut cell says so
     for (const QString& line : shown.split('\n'))
         EXPECT_LE(line.size(), 80) << line.toStdString();
+}
+
+namespace {
+
+/// Where the disk-full runs keep their output: a file system of its own, 200 KB.
+class FullDiskTest : public PrintCommandTest {
+protected:
+    void SetUp() override
+    {
+        PrintCommandTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(path("disk")) && QDir().mkpath(path("disk.after")));
+        QFile ini(path("EXPORT.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[EXPORT]\r\nREPIMAGE=" + path("disk/img/") + "\r\nREPDATA=" + path("disk/data/") +
+                   "\r\nREPIMAGEDATA=\r\n")
+                      .toUtf8());
+        ini.close();
+        store::Connection db;
+        ASSERT_TRUE(store::openDatabase(db, m_dir.path()).ok);
+        ASSERT_TRUE(store::ConfigStore(db).addConfig("EXPORT.PATH", path("disk/hl7/")).ok);
+    }
+
+    /// tallyvane with disk/ a tmpfs of `kilobytes`, mounted for the run in a mount namespace of its
+    /// own (a user namespace too where the test may not mount), holding `fillKb` of other data and
+    /// the folders img, data, hl7 and pdf. What it holds afterwards is copied, modes kept, to disk.after/.
+    Outcome onSmallDisk(const QStringList& args, int kilobytes = 200, int fillKb = 0)
+    {
+        const QString script = QStringLiteral("mount -t tmpfs -o size=%1k tmpfs \"$1\" || exit 90\n"
+                                              "mkdir \"$1/img\" \"$1/data\" \"$1/hl7\" \"$1/pdf\" || exit 91\n"
+                                              "head -c %2k /dev/zero > \"$1/filler\"\n"
+                                              "umask 022\n"
+                                              "disk=$1; shift\n"
+                                              "\"$@\"; status=$?\n"
+                                              "cp -a \"$disk/.\" \"$disk.after/\" || exit 92\n"
+                                              "exit $status\n")
+                                   .arg(kilobytes)
+                                   .arg(fillKb);
+        QStringList wrapper{QStringLiteral("unshare")};
+        if (::geteuid() != 0) wrapper << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+        wrapper << QStringLiteral("--mount") << QStringLiteral("sh") << QStringLiteral("-c") << script
+                << QStringLiteral("sh") << path("disk");
+        const Outcome run =
+            cli::testing::runTallyvane(QStringList{"--app-folder", m_dir.path()} + args, m_home.path(),
+                                       {{"TALLYVANE_NOW", kNow}, {"CUPS_SERVER", path("no-cups.sock")}}, {}, wrapper);
+        EXPECT_LT(run.status, 90) << "the small file system could not be made: " << run.err.toStdString();
+        return run;
+    }
+    QString after(const QString& relative) const { return path("disk.after/" + relative); }
+    QStringList afterFiles() const
+    {
+        QStringList all;
+        QDirIterator it(path("disk.after"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            all << QDir(path("disk.after")).relativeFilePath(it.next());
+        all.removeAll("filler");
+        all.sort();
+        return all;
+    }
+    void writeExportProgram(const QByteArray& body)
+    {
+        QFile vendor(path("EXPORT.DAT"));
+        ASSERT_TRUE(vendor.open(QIODevice::WriteOnly));
+        vendor.write("Sub Export(FilePath)\r\n" + body + "End Sub\r\n");
+    }
+};
+
+/// A file cut short does not pass: PDFs must open, metafiles hold the size their header gives,
+/// texts end with their last line.
+bool whole(const QString& path)
+{
+    const QByteArray bytes = readFile(path);
+    if (path.endsWith(".pdf")) return pdfPages(path) > 0;
+    if (path.endsWith(".HL7")) return bytes.startsWith("MSH|") && bytes.endsWith('\r');
+    if (path.endsWith(".txt")) return bytes.endsWith("& Chr(3)\r\n\r\n");
+    if (path.endsWith(".wmf") && bytes.size() >= 22 + 18) {
+        const auto word = [&](int at) { return qint64(quint8(bytes[at])) | qint64(quint8(bytes[at + 1])) << 8; };
+        return 22 + 2 * (word(22 + 6) | word(22 + 8) << 16) == bytes.size();
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(FullDiskTest, a_full_disk_stops_the_run_at_the_report_and_leaves_only_whole_files)
+{
+    // About 64 KB stay free: the first report's files (some 44 KB) fit, the second's do not.
+    const Outcome run =
+        onSmallDisk({"print", "--all", "--download-date", kDay, "--export", "--pdf", path("disk/pdf")}, 200, 136);
+    EXPECT_EQ(run.status, 1) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("No space left on device")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QRegularExpression("Report 261200(17 CBCD|18 CMP14|22 WCULA): ")))
+        << run.err.toStdString();
+
+    // Listed by name: GARCIA, HALVORSEN, WASHINGTON. A report is marked and counted exactly when all
+    // of its files are in place; the first one that did not fit stops the run.
+    const struct {
+        const char* key;
+        QStringList files;
+    } reports[] = {
+        {"26120017|",
+         {"data/PAT1_26120017_MRN-26120017_CBCD.txt", "hl7/PAT_26120017_CBCD.HL7",
+          "img/PAT1_26120017_MRN-26120017_CBCD.wmf", "pdf/26120017_CBCD.pdf"}},
+        {"26120022|",
+         {"data/PAT1_26120022_MRN-26120022_WCULA.txt", "data/PAT2_26120022_MRN-26120022_WCULA.txt",
+          "img/PAT1_26120022_MRN-26120022_WCULA.wmf", "img/PAT2_26120022_MRN-26120022_WCULA.wmf",
+          "pdf/26120022_WCULA.pdf"}},
+        {"26120018|",
+         {"data/PAT1_26120018_MRN-26120018_CMP14.txt", "hl7/PAT_26120018_CMP14.HL7",
+          "img/PAT1_26120018_MRN-26120018_CMP14.wmf", "pdf/26120018_CMP14.pdf"}},
+    };
+    const QStringList marked = printed();
+    const QStringList present = afterFiles();
+    int done = 0;
+    bool stopped = false;
+    for (const auto& report : reports) {
+        const bool isMarked = marked.contains(QLatin1String(report.key) + "true");
+        bool complete = true;
+        for (const QString& file : report.files)
+            complete = complete && present.contains(file);
+        EXPECT_EQ(isMarked, complete) << report.key;
+        EXPECT_FALSE(stopped && isMarked) << report.key << " was marked after the run stopped";
+        stopped = stopped || !isMarked;
+        done += isMarked ? 1 : 0;
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(counter(), done ? QStringList{QString::number(done)} : QStringList());
+    for (const QString& file : present) {
+        EXPECT_TRUE(whole(after(file))) << file.toStdString() << " is cut short";
+        EXPECT_EQ(QFileInfo(after(file)).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                                     QFile::ReadUser | QFile::WriteUser |
+                                                                     QFile::ReadGroup | QFile::ReadOther)
+            << file.toStdString();
+    }
+}
+
+TEST_F(FullDiskTest, an_export_program_that_ignores_a_failed_write_still_stops_the_run)
+{
+    writeExportProgram("  On Error Resume Next\r\n"
+                       "  Set fs = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+                       "  Set f = fs.CreateTextFile(FilePath & \"VENDOR_\" & LABID & \".TXT\", True)\r\n"
+                       "  f.Write String(300000, \"v\")\r\n"
+                       "  f.Close\r\n");
+    const Outcome run = onSmallDisk({"print", "--all", "--download-date", kDay, "--export", "--pdf", path("pdf")});
+    EXPECT_EQ(run.status, 1) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("Report 26120017 CBCD: The HL7 export failed.")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Disk full")) << run.err.toStdString();
+    EXPECT_EQ(afterFiles(), QStringList());
+    EXPECT_EQ(printed(), (QStringList{"26120017|false", "26120018|false", "26120022|false"}));
+    EXPECT_TRUE(counter().isEmpty());
+}
+
+TEST_F(PrintCommandTest, a_killed_run_leaves_no_temporary_file_at_the_next_start_and_counted_what_it_marked)
+{
+    // The export program hangs in the middle of the third report's file (WASHINGTON, listed last).
+    QFile vendor(path("EXPORT.DAT"));
+    ASSERT_TRUE(vendor.open(QIODevice::WriteOnly));
+    vendor.write("Sub Export(FilePath)\r\n"
+                 "  Set fs = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+                 "  Set f = fs.CreateTextFile(FilePath & \"VENDOR_\" & LABID & \".TXT\", True)\r\n"
+                 "  f.Write PNAME\r\n"
+                 "  If CStr(LABID) = \"26120018\" Then\r\n"
+                 "    Do\r\n"
+                 "    Loop\r\n"
+                 "  End If\r\n"
+                 "  f.Close\r\n"
+                 "End Sub\r\n");
+    vendor.close();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", m_home.path());
+    environment.insert("TALLYVANE_NOW", kNow);
+    environment.remove("TALLYVANE_HOME");
+    child.setProcessEnvironment(environment);
+    child.start(
+        qEnvironmentVariable("TV_BINARY_DIR") + "/src/cli/tallyvane",
+        {"--app-folder", m_dir.path(), "print", "--all", "--download-date", kDay, "--export", "--pdf", path("pdf")});
+    const auto partial = [&] {
+        return QDir(path("hl7")).entryList({"VENDOR_26120018.TXT.*.part"}, QDir::Files | QDir::Hidden);
+    };
+    for (int wait = 0; wait < 600 && partial().isEmpty() && child.state() != QProcess::NotRunning; ++wait)
+        QThread::msleep(50);
+    ASSERT_EQ(partial().size(), 1) << child.readAllStandardError().toStdString();
+    child.kill(); // SIGKILL
+    ASSERT_TRUE(child.waitForFinished(30000));
+
+    EXPECT_EQ(printed(), (QStringList{"26120017|true", "26120018|false", "26120022|true"}));
+    EXPECT_EQ(counter(), QStringList{"2"});
+    EXPECT_FALSE(QFile::exists(path("hl7/VENDOR_26120018.TXT")));
+
+    ASSERT_TRUE(QFile::remove(path("EXPORT.DAT")));
+    const Outcome next = tallyvane({"print", "--all", "--download-date", kDay, "--no-print", "--export"});
+    ASSERT_EQ(next.status, 0) << next.err.toStdString();
+    EXPECT_TRUE(partial().isEmpty());
+    EXPECT_EQ(QDir(path("hl7")).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
 }

@@ -23,9 +23,10 @@ struct Outcome {
 };
 
 /// Runs tallyvane with `env` added to the environment (a null value removes the variable) in
-/// `workingDir` (the test's own when empty).
+/// `workingDir` (the test's own when empty); a `wrapper` command line runs it (its path and args last).
 inline Outcome runTallyvane(const QStringList& args, const QString& home,
-                            const QList<std::pair<QString, QString>>& env = {}, const QString& workingDir = {})
+                            const QList<std::pair<QString, QString>>& env = {}, const QString& workingDir = {},
+                            const QStringList& wrapper = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -39,7 +40,11 @@ inline Outcome runTallyvane(const QStringList& args, const QString& home,
     }
     process.setProcessEnvironment(environment);
     if (!workingDir.isEmpty()) process.setWorkingDirectory(workingDir);
-    process.start(qEnvironmentVariable("TV_BINARY_DIR") + QStringLiteral("/src/cli/tallyvane"), args);
+    const QString program = qEnvironmentVariable("TV_BINARY_DIR") + QStringLiteral("/src/cli/tallyvane");
+    if (wrapper.isEmpty())
+        process.start(program, args);
+    else
+        process.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + args);
     EXPECT_TRUE(process.waitForFinished(120000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromLocal8Bit(process.readAllStandardOutput()),

@@ -250,6 +250,29 @@ TEST_F(PrintRunTest, single_print_counts_two_then_one)
     EXPECT_EQ(files(dataDir()), QStringList{"PAT1_1001_EX1001_CBC.txt"});
 }
 
+TEST_F(PrintRunTest, a_report_is_marked_and_counted_only_when_all_its_files_are_in_place)
+{
+    storeNormal();
+    // HALVORSEN's value text cannot take its place: a folder holds its name.
+    ASSERT_TRUE(QDir().mkpath(dataDir() + "PAT1_1003_EX1003_CULT.txt"));
+    m_options.all = true;
+    m_options.countDay = QDate(2024, 5, 6);
+    const PrintRunResult result = m_run.run(rows(), printEntries(rows()), m_options);
+    EXPECT_TRUE(result.error.startsWith("Report 1003 CULT: ")) << result.error.toStdString();
+    EXPECT_EQ(result.printed, 1);
+    EXPECT_FALSE(printedOf(1001).isNull());
+    EXPECT_TRUE(printedOf(1003).isNull()); // printed on paper, but its files did not all go through
+    EXPECT_TRUE(printedOf(123456789).isNull());
+    EXPECT_EQ(tv::store::ConfigStore(m_db).getConfig("PRINT.COUNT.2405").text, "1"); // counted as it was marked
+    EXPECT_EQ(files(dataDir()), QStringList{"PAT1_1001_EX1001_CBC.txt"});
+
+    ASSERT_TRUE(QDir(dataDir() + "PAT1_1003_EX1003_CULT.txt").removeRecursively());
+    ASSERT_TRUE(m_renderer.rowChanged({programOf(1003), false}));
+    const tv::store::Rows listed = rows();
+    EXPECT_EQ(m_run.printOne(listed, 1, m_options).printed, 2);
+    EXPECT_EQ(tv::store::ConfigStore(m_db).getConfig("PRINT.COUNT.2405").text, "3");
+}
+
 TEST_F(PrintRunTest, a_single_print_that_fails_counts_and_marks_nothing)
 {
     storeNormal();

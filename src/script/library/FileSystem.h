@@ -28,6 +28,11 @@ struct TextOpen {
 /// Opens a TextStream; errors 53, 58, 76 or 70 as the file system answers.
 Variant openTextStream(Context& cx, const QString& path, const TextOpen& how);
 
+/// After a failed host call: the files it left open for writing are discarded, not put in place.
+void abandonOpenWrites(Context& cx);
+/// The first failed file write since the last call, also one whose error the script ignored.
+std::optional<ScriptError> takeWriteFailure(Context& cx);
+
 /// Copies one file, charging the bytes against the engine's output limit; errors 53, 58, 70.
 void copyFile(Context& cx, const QString& from, const QString& to, bool overwrite);
 

@@ -1,13 +1,20 @@
 // TextStream: text files written as single-byte Windows-1252 (or UTF-16LE when Unicode is asked
 // for), every byte charged against the engine's output limit; reading works on the decoded text.
+// A file written anew appears under its name only on a clean Close (or release): until then it is
+// a temporary beside it, and a failed write, or a failed host call that left it open, discards it.
+// Appending writes in place. Every write is checked; one the script chose to ignore still fails
+// the host call (ScriptEngine asks takeWriteFailure), so no lost file passes for a written one.
 
 #include "script/library/Args.h"
 #include "script/library/FileSystem.h"
 #include "text/Cp1252.h"
+#include "text/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <exception>
 
 namespace tv::script::lib {
 
@@ -32,19 +39,45 @@ const ClassInfo kInfo("TextStream", {{"Write", kWrite, 1, 1},
 
 constexpr qint64 kMaxReadBytes = qint64(256) << 20;
 
+class TextStream;
+
+// The engine's text files open for writing, and the first write failure not yet reported to the host.
+// Shared with the streams, which may outlive the engine's state.
+struct WriteLog {
+    QSet<TextStream*> open;
+    std::optional<ScriptError> failure;
+};
+
+struct OpenWrites {
+    std::shared_ptr<WriteLog> log = std::make_shared<WriteLog>();
+};
+
 class TextStream : public NativeObject {
 public:
     TextStream(bool writing, bool unicode) : NativeObject(kInfo), m_writing(writing), m_unicode(unicode) {}
-
-    bool openWrite(const QString& path, bool append, bool mark)
+    ~TextStream() override
     {
-        m_file.setFileName(path);
-        if (!m_file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        if (mark)
-            m_file.write("\xFF\xFE", 2);
+        // Released without Close: a clean implicit close, unless a script error is unwinding.
+        if (!m_closed && m_writing) finish(std::uncaught_exceptions() == 0);
+    }
+
+    bool openWrite(Context& cx, const QString& path, bool append, bool mark)
+    {
+        m_log = cx.state<OpenWrites>().log;
+        if (append) {
+            m_file.setFileName(path);
+            if (!m_file.open(QIODevice::Append | QIODevice::Unbuffered)) return false;
+        } else {
+            m_whole = std::make_unique<text::WholeFile>(path);
+            if (!m_whole->open()) return false;
+        }
+        m_log->open.insert(this);
+        if (mark) put("\xFF\xFE");
         return true;
     }
+
+    /// The host call that wrote this file failed: it is not put in place.
+    void abandon() { m_abandoned = true; }
 
     void setText(QString text) { m_text = std::move(text); }
 
@@ -52,11 +85,17 @@ public:
 
 private:
     void write(Context& cx, const QString& s);
+    void put(const QByteArray& bytes);
+    [[noreturn]] void failed(int number, const QString& description);
+    /// Closes the file; false when it could not be put in place (already reported when it failed before).
+    bool finish(bool keep);
     QString read(qsizetype count);
     QString readLine();
     bool atEnd() const { return m_pos >= m_text.size(); }
 
-    QFile m_file;
+    QFile m_file;                             ///< appending
+    std::unique_ptr<text::WholeFile> m_whole; ///< writing anew
+    std::shared_ptr<WriteLog> m_log;
     QString m_text;
     qsizetype m_pos = 0;
     int32_t m_line = 1;
@@ -64,7 +103,59 @@ private:
     bool m_writing;
     bool m_unicode;
     bool m_closed = false;
+    bool m_failed = false;
+    bool m_abandoned = false;
 };
+
+void TextStream::failed(int number, const QString& description)
+{
+    m_failed = true;
+    const ScriptError error(number, description);
+    if (m_log && !m_log->failure) m_log->failure = error;
+    throw error;
+}
+
+void TextStream::put(const QByteArray& bytes)
+{
+    if (m_whole) {
+        if (!m_whole->write(bytes))
+            failed(m_whole->diskFull() ? 61 : 57,
+                   QStringLiteral("%1: %2").arg(m_whole->diskFull() ? QStringLiteral("Disk full")
+                                                                    : QStringLiteral("Device I/O error"),
+                                                m_whole->errorString()));
+    } else {
+        // A short write (the disk filled up) goes on until the system says why it stops.
+        for (qint64 done = 0; done < bytes.size();) {
+            const qint64 written = m_file.write(bytes.constData() + done, bytes.size() - done);
+            if (written <= 0) {
+                const bool full = m_file.error() == QFileDevice::ResourceError;
+                failed(full ? 61 : 57, QStringLiteral("%1: %2: %3")
+                                           .arg(full ? QStringLiteral("Disk full") : QStringLiteral("Device I/O error"),
+                                                QDir::toNativeSeparators(m_file.fileName()), m_file.errorString()));
+            }
+            done += written;
+        }
+    }
+}
+
+bool TextStream::finish(bool keep)
+{
+    m_closed = true;
+    if (m_log) m_log->open.remove(this);
+    const bool keepIt = keep && !m_failed && !m_abandoned;
+    if (!m_whole) {
+        m_file.close();
+        return true;
+    }
+    if (!keepIt) {
+        m_whole->discard();
+        return !keep || m_failed;
+    }
+    if (m_whole->commit()) return true;
+    m_failed = true;
+    if (m_log && !m_log->failure) m_log->failure = ScriptError(m_whole->diskFull() ? 61 : 57, m_whole->errorString());
+    return false;
+}
 
 void TextStream::write(Context& cx, const QString& s)
 {
@@ -80,14 +171,13 @@ void TextStream::write(Context& cx, const QString& s)
         for (qsizetype i = 0; i < s.size(); ++i) {
             bool mapped;
             bytes[i] = text::cp1252Byte(s[i].unicode(), &mapped);
-            if (!mapped)
+            if (!mapped) // refused before a byte is written: the file stays as it was
                 raise(5, QStringLiteral("Invalid procedure call or argument: a character has no code in a "
                                         "Windows-1252 text file (open it as Unicode)"));
         }
     }
     cx.chargeOutput(bytes.size());
-    if (m_file.write(bytes) != bytes.size())
-        raise(57);
+    put(bytes);
     for (QChar c : s) {
         if (c == u'\n') {
             ++m_line;
@@ -134,7 +224,10 @@ Variant TextStream::invoke(Context& cx, int id, Invoke kind, std::span<Variant> 
         raise(450);
     m_info.checkArgs(id, args.size());
     if (id == kClose) {
-        m_file.close();
+        if (m_closed)
+            return {};
+        if (m_writing && !finish(true) && !m_abandoned)
+            raise(m_whole->diskFull() ? 61 : 57, m_whole->errorString());
         m_closed = true;
         return {};
     }
@@ -224,7 +317,7 @@ int openError(const QString& path)
 
 } // namespace
 
-Variant openTextStream(Context&, const QString& scriptPath, const TextOpen& how)
+Variant openTextStream(Context& cx, const QString& scriptPath, const TextOpen& how)
 {
     const QString path = nativePath(scriptPath);
     const QFileInfo info(path);
@@ -252,9 +345,20 @@ Variant openTextStream(Context&, const QString& scriptPath, const TextOpen& how)
     const bool unicode = how.format == -1;
     const bool append = how.mode == IoMode::Append;
     Ref<TextStream> stream(new TextStream(true, unicode));
-    if (!stream->openWrite(path, append, unicode && !(append && info.exists() && info.size() > 0)))
+    if (!stream->openWrite(cx, path, append, unicode && !(append && info.exists() && info.size() > 0)))
         raise(openError(path));
     return Variant::fromObject(stream.get());
+}
+
+void abandonOpenWrites(Context& cx)
+{
+    for (TextStream* stream : cx.state<OpenWrites>().log->open)
+        stream->abandon();
+}
+
+std::optional<ScriptError> takeWriteFailure(Context& cx)
+{
+    return std::exchange(cx.state<OpenWrites>().log->failure, std::nullopt);
 }
 
 } // namespace tv::script::lib

@@ -75,6 +75,32 @@ fso.CopyFile "%1", "%3"
     expectUsable();
 }
 
+TEST_F(LibraryHost, TextFilesAppearOnlyWhenWrittenWhole)
+{
+    ASSERT_TRUE(m_engine.addCode(QStringLiteral(R"(Set fso = CreateObject("Scripting.FileSystemObject")
+Set f = fso.CreateTextFile("%1")
+f.Write "whole"
+before = fso.FileExists("%1")
+f.Close
+Set f = fso.CreateTextFile("%2")
+f.Write "released"
+Set f = Nothing
+)").arg(path("closed.txt"), path("released.txt"))));
+    EXPECT_FALSE(m_engine.evaluate(QStringLiteral("before"))->toBoolean()); // not under its name until closed
+    EXPECT_TRUE(QFileInfo::exists(path("closed.txt")));
+    EXPECT_TRUE(QFileInfo::exists(path("released.txt"))); // a release is a clean close
+
+    // A run that fails with a file open leaves no file, even when a later call closes it.
+    EXPECT_FALSE(m_engine.addCode(QStringLiteral(R"(Set g = fso.CreateTextFile("%1")
+g.Write "half"
+Err.Raise 5
+)").arg(path("stopped.txt"))));
+    EXPECT_TRUE(m_engine.executeStatement(QStringLiteral("g.Close")));
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"closed.txt", "released.txt"}));
+    expectUsable();
+}
+
 TEST_F(LibraryHost, EndlessLoopsInLibraryCallsTimeOut)
 {
     m_engine.setTimeout(std::chrono::milliseconds(300));
