@@ -79,16 +79,31 @@ bool storeChangedAsReRelease(store::Connection& db, const store::ChannelNames& n
                             error);
 }
 
-// One report through the channel's header and report procedures, once the row was found fit;
-// a failure names the report it stopped at.
+// One report through the channel's header and report procedures. A report stored under the same
+// release that now holds this header and program is not written again: the procedures would only
+// repeat it, and every write holds the row against a print run on another workstation.
+bool storeCurrentReport(store::Connection& db, const store::ChannelNames& names, const ReportRow& row, QString* error)
+{
+    if (!storeChangedAsReRelease(db, names, row, error))
+        return false;
+    const store::QueryResult current = db.select(
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE LABID=? AND GENERICCODE=? AND PROCESS=?").arg(names.table),
+        {row.header.at(0), row.header.at(13), row.header.at(kProcessValue)});
+    if (!store::succeeded(current, error))
+        return false;
+    if (current.rows.rows.value(0).value(0).toInt() > 0)
+        return true;
+    return store::succeeded(db.executeProcedure(names.addPatient, row.header), error) &&
+           store::succeeded(db.executeProcedure(names.addReport, row.report), error);
+}
+
+// A report once the row was found fit; a failure names the report it stopped at.
 bool storeReport(store::Connection& db, const store::ChannelNames& names, const ReportRow& row, QString* error)
 {
     *error = row.problem;
     if (!error->isEmpty())
         return false;
-    if (storeChangedAsReRelease(db, names, row, error) &&
-        store::succeeded(db.executeProcedure(names.addPatient, row.header), error) &&
-        store::succeeded(db.executeProcedure(names.addReport, row.report), error))
+    if (storeCurrentReport(db, names, row, error))
         return true;
     *error = QStringLiteral("report %1 %2: %3").arg(row.header.at(0).toString(), row.header.at(13).toString(), *error);
     return false;

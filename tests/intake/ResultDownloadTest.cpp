@@ -227,6 +227,20 @@ TEST_F(ResultDownloadTest, AReleaseInsideTheHourTheClockSkipsIsStoredAsItsReadin
         << m_statements[0].toStdString();
 }
 
+TEST_F(ResultDownloadTest, AReportReceivedAgainUnchangedIsNotWrittenAgain)
+{
+    // Rewriting it held the row against a print run on another workstation sharing the store.
+    labHolds({{5001, "CBCD", kRelease1}}, {{7001, "VITD", kRelease1}});
+    runDownload(context(), DownloadMode::SinceLast, {}, {});
+    const QString versions = "SELECT RDB$RECORD_VERSION FROM EXTERNAL_REPORT UNION ALL "
+                             "SELECT RDB$RECORD_VERSION FROM EXTERNAL_REPORT_LC";
+    const QStringList before = localRows(versions);
+    m_now = m_now.addSecs(60);
+    const DownloadRun again = runDownload(context(), DownloadMode::SinceLast, {}, {});
+    EXPECT_EQ(again.normal.stored, 1);
+    EXPECT_EQ(localRows(versions), before);
+}
+
 TEST_F(ResultDownloadTest, DailyAndStatWindows)
 {
     downloadResults(context(), DownloadMode::Daily, downloadBaseDate(DownloadMode::Daily, QDate(2026, 12, 9), {}));
