@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libgl1-mesa-dev
-    firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
+    firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
     libcurl4-openssl-dev zlib1g-dev libmicrohttpd-dev libgnutls28-dev openssl
     fonts-liberation
     libgtest-dev libgmock-dev googletest libbenchmark-dev
