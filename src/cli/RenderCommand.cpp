@@ -1,6 +1,7 @@
 // render --page-script FILE --report FILE [--printed] [--reference] [--pdf OUT.pdf] [--png-dir DIR]
-// [--wmf-dir DIR]: renders one report from files headless, prints its page count, and reports a script
-// error as "REPORT <description>" on standard error with exit status 1. Scripts outside the project
+// [--wmf-dir DIR]: renders one report from files headless, prints its page count once every file is
+// written, and reports a script error as "REPORT <description>" on standard error, then the program and
+// line it failed on, with exit status 1. Scripts outside the project
 // call it. render --labid N --code C [--reference] [...]: the same for a stored report, rendered as
 // the program renders it (page script, export program, extra fields and offsets of the installation).
 #include "cli/StoredReportSession.h"
@@ -76,10 +77,11 @@ int renderStored(CommandContext& context, const RenderArgs& args)
     const bool rendered = session.renderer().rowChanged(
         {found.rows.value(0, u"REP_CODE").toString(), !found.rows.value(0, u"PRINTED").isNull()});
     const page::PageDocument& doc = session.renderer().pagePrinter().document();
-    context.out << doc.pageCount() << Qt::endl;
     if (!rendered) {
         session.fail(session.lastNotice().isEmpty() ? QStringLiteral("the report could not be rendered")
                                                     : session.lastNotice());
+        if (const QString& where = session.renderer().failurePlace(); !where.isEmpty())
+            context.err << "  " << where << Qt::endl;
         return 1;
     }
     if (const QString error = render::writeDocumentFiles(doc, request.pdfPath, request.pngDir, request.wmfDir);
@@ -87,6 +89,7 @@ int renderStored(CommandContext& context, const RenderArgs& args)
         session.fail(error);
         return 1;
     }
+    context.out << doc.pageCount() << Qt::endl;
     return 0;
 }
 
@@ -103,11 +106,12 @@ int runRender(CommandContext& context)
     }
     if (!args.labId.isNull()) return renderStored(context, args);
     const render::RenderFilesResult result = render::renderFiles(args.request);
-    context.out << result.pages << Qt::endl;
     if (!result.error.isEmpty()) {
         context.err << result.error << Qt::endl;
+        if (!result.where.isEmpty()) context.err << "  " << result.where << Qt::endl;
         return 1;
     }
+    context.out << result.pages << Qt::endl;
     return 0;
 }
 
@@ -122,7 +126,9 @@ const CommandRegistration registration(
                     "  --pdf OUT.pdf        write the pages to one PDF file\n"
                     "  --png-dir DIR        write page-1.png, page-2.png ... to DIR\n"
                     "  --wmf-dir DIR        write page-1.wmf, page-2.wmf ... to DIR\n\n"
-                    "A script error is said on standard error (REPORT and its description) with exit status 1.\n")});
+                    "The page count is printed once every file is written. A script error is said on standard\n"
+                    "error (REPORT and its description, then the program and line: \"  Page script, line 3: ...\")\n"
+                    "with exit status 1.\n")});
 
 } // namespace
 

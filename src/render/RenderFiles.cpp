@@ -59,6 +59,7 @@ RenderFilesResult renderFiles(const RenderFilesRequest& request)
     result.pages = doc.pageCount();
     if (!ok) {
         if (result.error.isEmpty()) result.error = QStringLiteral("REPORT The report could not be rendered.");
+        result.where = renderer.failurePlace();
         return result;
     }
 

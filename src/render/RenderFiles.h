@@ -24,6 +24,7 @@ struct RenderFilesRequest {
 struct RenderFilesResult {
     int pages = 0;
     QString error; ///< the first notice ("REPORT Type mismatch ...") or a file error; empty on success
+    QString where; ///< for a script error: its program and line ("Page script, line 3: ..."), when known
 };
 
 /// Needs a QGuiApplication (fonts).

@@ -21,13 +21,42 @@ bool callsInit(const QString& program)
     return program.toUpper().contains(QLatin1String(" INIT()"));
 }
 
-QString noticeContent(const script::ErrorInfo& error)
+// The texts a failing line may belong to, as error reports name them.
+const QString kPageScript = QStringLiteral("page script");
+const QString kReportProgram = QStringLiteral("report program");
+const QString kExportProgram = QStringLiteral("export program");
+
+/// Lines as the engine counts them: CR LF, CR and LF each end one.
+int lineCount(const QString& text)
 {
-    if (error.line <= 0) return error.source;
-    return QStringLiteral("%1\nLine %2: %3").arg(error.source).arg(error.line).arg(error.sourceLine.trimmed());
+    int lines = 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        if (text[i] == u'\r' || text[i] == u'\n') ++lines;
+    }
+    return lines;
 }
 
 } // namespace
+
+QString ReportRenderer::failurePlaceOf(const script::ErrorInfo& error) const
+{
+    if (error.line <= 0) return {};
+    QString name = error.sourceName;
+    int line = error.line;
+    // The report program runs behind the extra fields' lines: count lines as its author does.
+    if (name == kReportProgram) {
+        const int prefix = lineCount(m_extraFieldsInit);
+        if (line <= prefix)
+            name = QStringLiteral("extra fields");
+        else
+            line -= prefix;
+    }
+    const QString text = error.sourceLine.trimmed();
+    if (name.isEmpty()) return QStringLiteral("Line %1: %2").arg(line).arg(text);
+    name[0] = name[0].toUpper();
+    return QStringLiteral("%1, line %2: %3").arg(name).arg(line).arg(text);
+}
 
 ReportRenderer::ReportRenderer(NoticeFunction notice, PrintOutlet* outlet)
     : m_notice(std::move(notice)), m_printer(std::make_unique<page::PagePrinter>()),
@@ -44,7 +73,9 @@ ReportRenderer::ReportRenderer(NoticeFunction notice, PrintOutlet* outlet)
             if (m_stepFailed) return;
             m_stepFailed = true;
             m_failure = error.description;
-            notify(QLatin1String(prefix) + error.description, noticeContent(error));
+            m_failurePlace = failurePlaceOf(error);
+            notify(QLatin1String(prefix) + error.description,
+                   m_failurePlace.isEmpty() ? error.source : error.source + QLatin1Char('\n') + m_failurePlace);
         };
     };
     m_report->setErrorHandler(handler("REPORT "));
@@ -66,14 +97,16 @@ bool ReportRenderer::setPageScript(const QString& text)
 {
     m_pageScript = text;
     m_stepFailed = false;
-    return m_report->addCode(text);
+    m_failurePlace.clear();
+    return m_report->addCode(text, kPageScript);
 }
 
 bool ReportRenderer::setExportProgram(const QString& text)
 {
     m_exportProgram = text;
     m_stepFailed = false;
-    return m_export->addCode(text);
+    m_failurePlace.clear();
+    return m_export->addCode(text, kExportProgram);
 }
 
 void ReportRenderer::setOffsetTexts(const QString& x, const QString& y)
@@ -82,11 +115,14 @@ void ReportRenderer::setOffsetTexts(const QString& x, const QString& y)
     m_yOffsetText = y;
 }
 
-bool ReportRenderer::run(script::ScriptEngine& engine, const QString& statement)
+bool ReportRenderer::run(script::ScriptEngine& engine, const QString& statement, const QString& name)
 {
-    if (m_depth == 0) m_stepFailed = false;
+    if (m_depth == 0) {
+        m_stepFailed = false;
+        m_failurePlace.clear();
+    }
     ++m_depth;
-    const bool ok = engine.executeStatement(statement);
+    const bool ok = engine.executeStatement(statement, name);
     --m_depth;
     // A document left open by a failed drawing would refuse the next report's margins.
     if (!ok && m_depth == 0 && m_printer->isPrinting()) m_printer->endDoc();
@@ -115,8 +151,10 @@ bool ReportRenderer::rowChanged(const ReportRow& row)
     const QString program = m_extraFieldsInit + QLatin1String("\r\n") + row.code;
     return run(*m_report, QLatin1String("xOffSet=") + m_xOffsetText) &&
            run(*m_report, QLatin1String("yOffSet=") + m_yOffsetText) &&
-           (!callsInit(m_pageScript) || run(*m_report, QStringLiteral("Init()"))) && run(*m_report, program) &&
-           (!callsInit(m_exportProgram) || run(*m_export, QStringLiteral("Init()"))) && run(*m_export, program) &&
+           (!callsInit(m_pageScript) || run(*m_report, QStringLiteral("Init()"))) &&
+           run(*m_report, program, kReportProgram) &&
+           (!callsInit(m_exportProgram) || run(*m_export, QStringLiteral("Init()"))) &&
+           run(*m_export, program, kReportProgram) &&
            run(*m_report, row.printed ? QStringLiteral("main(vbTrue)") : QStringLiteral("main(vbFalse)"));
 }
 

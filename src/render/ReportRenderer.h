@@ -13,6 +13,7 @@ class PagePrinter;
 }
 namespace tv::script {
 class ScriptEngine;
+struct ErrorInfo;
 }
 
 namespace tv::render {
@@ -61,13 +62,18 @@ public:
     bool runReportStatement(const QString& statement);
     bool runExportStatement(const QString& statement);
 
+    /// Where the last failed step failed, as "Report program, line 2: x = LABID / 0" (the page
+    /// script, the report program or the export program); empty when the engine did not say.
+    const QString& failurePlace() const { return m_failurePlace; }
+
     page::PagePrinter& pagePrinter() { return *m_printer; }
     script::ScriptEngine& reportEngine() { return *m_report; }
     script::ScriptEngine& exportEngine() { return *m_export; }
 
 private:
     void notify(const QString& instruction, const QString& content) const;
-    bool run(script::ScriptEngine& engine, const QString& statement);
+    bool run(script::ScriptEngine& engine, const QString& statement, const QString& name = {});
+    QString failurePlaceOf(const script::ErrorInfo& error) const;
     void onNewPage();
     bool drawReferencePage(const QString& pageText, int k, double xo, double yo);
     double referenceOffset(const char* key) const;
@@ -94,6 +100,7 @@ private:
     int m_depth = 0;
     bool m_stepFailed = false;
     QString m_failure; ///< description of the first error of the running statement
+    QString m_failurePlace;
 };
 
 } // namespace tv::render

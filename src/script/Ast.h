@@ -276,6 +276,7 @@ struct ClassDef {
 /// One program text as compiled: its lines (for error reports), procedures and classes.
 struct SourceText {
     QString text;
+    QString name; ///< what the host calls the text ("page script"), for error reports
     std::vector<QStringView> lines;
     QString lineText(int line) const;
 };

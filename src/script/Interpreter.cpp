@@ -55,10 +55,11 @@ int64_t heapInUse()
 #endif
 }
 
-std::shared_ptr<SourceText> makeSource(const QString& text)
+std::shared_ptr<SourceText> makeSource(const QString& text, const QString& name = {})
 {
     auto source = std::make_shared<SourceText>();
     source->text = text;
+    source->name = name;
     QStringView all(source->text);
     qsizetype start = 0;
     for (qsizetype i = 0; i <= all.size(); ++i) {
@@ -275,10 +276,10 @@ void Interpreter::outOfMemory()
     throw e;
 }
 
-bool Interpreter::runText(const QString& text, ErrorInfo& error)
+bool Interpreter::runText(const QString& text, ErrorInfo& error, const QString& name)
 {
     HostCall call(*this);
-    return compileAndRun(text, nullptr, nullptr, &error);
+    return compileAndRun(text, nullptr, nullptr, &error, name);
 }
 
 std::optional<Variant> Interpreter::evaluateText(const QString& text, ErrorInfo& error)
@@ -306,14 +307,15 @@ std::optional<Variant> Interpreter::evaluateText(const QString& text, ErrorInfo&
     }
 }
 
-bool Interpreter::compileAndRun(const QString& text, const Procedure* scope, Frame* caller, ErrorInfo* error)
+bool Interpreter::compileAndRun(const QString& text, const Procedure* scope, Frame* caller, ErrorInfo* error,
+                                const QString& name)
 {
     CompileError ce{};
     std::shared_ptr<Program> program = Parser::parseProgram(text, ce);
-    const auto source = makeSource(text);
+    const auto source = makeSource(text, name);
     if (!program) {
         if (!error) throw ScriptError(ce.number, ce.description, kCompileSource);
-        *error = {ce.number, ce.description, kCompileSource, ce.line, ce.column, source->lineText(ce.line), true};
+        *error = {ce.number, ce.description, kCompileSource, ce.line, ce.column, source->lineText(ce.line), true, name};
         return false;
     }
     program->source = source;
@@ -357,6 +359,7 @@ void Interpreter::reportError(const ScriptError& e, ErrorInfo& out)
         out.line = m_errorPlace.line;
         out.column = m_errorPlace.column;
         out.sourceLine = m_errorPlace.source->lineText(out.line);
+        out.sourceName = m_errorPlace.source->name;
     }
     m_errorPlace = {};
 }

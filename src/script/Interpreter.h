@@ -63,7 +63,7 @@ public:
     ~Interpreter() override;
 
     // Host operations (ScriptEngine forwards here).
-    bool runText(const QString& text, ErrorInfo& error);
+    bool runText(const QString& text, ErrorInfo& error, const QString& name = {});
     std::optional<Variant> evaluateText(const QString& text, ErrorInfo& error);
     void addObject(const QString& name, Ref<ScriptObject> object, bool globalMembers);
     void reset();
@@ -209,7 +209,8 @@ private:
     void checkMemory();
 
     // Texts
-    bool compileAndRun(const QString& text, const Procedure* scope, Frame* caller, ErrorInfo* error);
+    bool compileAndRun(const QString& text, const Procedure* scope, Frame* caller, ErrorInfo* error,
+                       const QString& name = {});
     void reportError(const ScriptError& e, ErrorInfo& out);
 
     std::deque<GlobalEntry> m_globals;

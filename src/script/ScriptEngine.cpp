@@ -37,14 +37,14 @@ ScriptEngine::ScriptEngine() : m_impl(std::make_unique<Impl>()) {}
 
 ScriptEngine::~ScriptEngine() = default;
 
-bool ScriptEngine::addCode(const QString& text)
+bool ScriptEngine::addCode(const QString& text, const QString& name)
 {
-    return m_impl->done(m_impl->engine.runText(text, m_impl->lastError));
+    return m_impl->done(m_impl->engine.runText(text, m_impl->lastError, name));
 }
 
-bool ScriptEngine::executeStatement(const QString& text)
+bool ScriptEngine::executeStatement(const QString& text, const QString& name)
 {
-    return m_impl->done(m_impl->engine.runText(text, m_impl->lastError));
+    return m_impl->done(m_impl->engine.runText(text, m_impl->lastError, name));
 }
 
 std::optional<Variant> ScriptEngine::evaluate(const QString& expression)

@@ -21,6 +21,7 @@ struct ErrorInfo {
     int column = 0;     ///< 1-based column
     QString sourceLine; ///< the text of that line
     bool compileError = false;
+    QString sourceName; ///< the name the host gave the text the line belongs to; empty when none
 };
 
 class ScriptEngine {
@@ -32,9 +33,10 @@ public:
 
     /// Adds a program text as global code: its procedures and classes are defined, then its global
     /// statements run. Globals set before keep their values. False on a compile or run-time error.
-    bool addCode(const QString& text);
+    /// `name` says in error reports which text a failing line belongs to.
+    bool addCode(const QString& text, const QString& name = {});
     /// Runs one or more statements in the global scope.
-    bool executeStatement(const QString& text);
+    bool executeStatement(const QString& text, const QString& name = {});
     /// Evaluates an expression in the global scope.
     std::optional<Variant> evaluate(const QString& expression);
     /// Adds a named object; with globalMembers its methods and properties are callable without the prefix.

@@ -89,6 +89,7 @@ TEST_F(RenderFilesTest, script_errors_and_missing_files)
     writeFile("bad.vbs", "LABID = 1\r\nPANEL = Chr(3) & Nonsense(\r\n");
     RenderFilesResult result = renderFiles(files(path("bad.vbs")));
     EXPECT_TRUE(result.error.startsWith("REPORT ")) << result.error.toStdString();
+    EXPECT_EQ(result.where, "Report program, line 2: PANEL = Chr(3) & Nonsense(");
 
     result = renderFiles(files(path("missing.vbs")));
     EXPECT_TRUE(result.error.contains("missing.vbs"));

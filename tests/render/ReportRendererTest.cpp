@@ -90,6 +90,45 @@ TEST_F(ReportRendererTest, failing_program_stops_at_its_step)
     EXPECT_EQ(m_renderer.pageTabs().size(), 2);     // the preview keeps the last drawing
 }
 
+TEST_F(ReportRendererTest, errors_name_the_program_and_line)
+{
+    const QString pageScript = "Dim zero\r\nSub main(printed)\r\n  If failInMain Then y = 1 / zero\r\nEnd Sub\r\n";
+    const QString exportProgram = "Sub Init()\r\n  z = 1\r\n  z = z / 0\r\nEnd Sub\r\n";
+    struct Case {
+        const char* name;
+        QString extraFields;
+        QString program;
+        QString exportText; ///< empty: no export program
+        QString place;
+    } cases[] = {
+        {"report program, runtime", "EXTRA1 = \"\"", "before = 1\r\nx = 1 / 0", {}, "Report program, line 2: x = 1 / 0"},
+        {"report program behind two lines of extra fields", "EXTRA1 = \"\"\r\nEXTRA2 = \"\"", "a = 1\r\nb = 2\r\nIf Then",
+         {}, "Report program, line 3: If Then"},
+        {"extra fields", "EXTRA1 = 1 / 0", "a = 1", {}, "Extra fields, line 1: EXTRA1 = 1 / 0"},
+        {"page script, called from the system", {}, "failInMain = True", {}, "Page script, line 3: If failInMain Then y = 1 / zero"},
+        {"export program", {}, "a = 1", exportProgram, "Export program, line 3: z = z / 0"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<QString, QString>> notices;
+        ReportRenderer renderer([&](const QString& i, const QString& content) { notices.emplace_back(i, content); });
+        ASSERT_TRUE(renderer.setPageScript(pageScript)) << c.name;
+        if (!c.exportText.isEmpty()) ASSERT_TRUE(renderer.setExportProgram(c.exportText)) << c.name;
+        renderer.setExtraFieldsInit(c.extraFields);
+        EXPECT_FALSE(renderer.rowChanged({c.program, false})) << c.name;
+        EXPECT_EQ(renderer.failurePlace(), c.place) << c.name;
+        ASSERT_EQ(notices.size(), 1u) << c.name;
+        EXPECT_TRUE(notices[0].second.endsWith("\n" + c.place)) << c.name << ": " << notices[0].second.toStdString();
+    }
+
+    // A page script that does not compile says where, and a later good step forgets the place.
+    ReportRenderer renderer(nullptr);
+    EXPECT_FALSE(renderer.setPageScript("Dim a\r\nSub main(p)\r\n  If\r\nEnd Sub\r\n"));
+    EXPECT_EQ(renderer.failurePlace(), "Page script, line 3: If");
+    ASSERT_TRUE(renderer.setPageScript(pageScript));
+    ASSERT_TRUE(renderer.rowChanged({"a = 1", false}));
+    EXPECT_EQ(renderer.failurePlace(), "");
+}
+
 TEST_F(ReportRendererTest, export_errors_are_export_notices)
 {
     EXPECT_FALSE(m_renderer.runExportStatement("Export \"C:\\\""));
