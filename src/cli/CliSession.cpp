@@ -3,6 +3,7 @@
 #include "app/StoreNotice.h"
 #include "app/StrU.h"
 #include "remote/Interrupt.h"
+#include "store/ConfigStore.h"
 #include "store/LocalDatabase.h"
 
 #include <QDeadlineTimer>
@@ -15,11 +16,13 @@ namespace tv::cli {
 void PrintedNotices::showNotice(const QString& instruction, const QString& content)
 {
     m_last = instruction;
+    if (m_before) m_before();
     m_out << "notice: " << app::stripLineBreaks(instruction) << " - " << app::stripLineBreaks(content) << Qt::endl;
 }
 
 void PrintedNotices::showTimedNotice(const QString& title, const QString& text, int)
 {
+    if (m_before) m_before();
     m_out << "notice: " << app::stripLineBreaks(title) << " - " << app::stripLineBreaks(text) << Qt::endl;
 }
 
@@ -48,6 +51,19 @@ bool openExistingStore(CommandContext& context, store::Connection& connection)
         context.err << "tallyvane: " << notice.instruction << ": " << app::stripLineBreaks(notice.content) << Qt::endl;
         return false;
     }
+    return true;
+}
+
+bool refuseDisabledAccount(CommandContext& context, store::Connection& connection, const QString& command)
+{
+    // The desktop program ends for a disabled account; a command must not go on working for it
+    // either. What counts is the laboratory's answer to the last account check.
+    if (store::ConfigStore(connection).getConfig(QStringLiteral("USER.WEBDATAENTRY")).text != QLatin1String("N"))
+        return false;
+    context.err << "tallyvane " << command
+                << ": the laboratory has disabled the account (as the last sync found; run tallyvane sync to check "
+                   "again)"
+                << Qt::endl;
     return true;
 }
 

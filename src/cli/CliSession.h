@@ -15,14 +15,21 @@ public:
     void showTimedNotice(const QString& title, const QString& text, int seconds) override;
     /// The instruction of the last notice, for a one-line reason of failure.
     const QString& lastInstruction() const { return m_last; }
+    /// Runs before a notice is printed (a progress line wipes itself).
+    void setBeforeNotice(std::function<void()> before) { m_before = std::move(before); }
 
 private:
     QTextStream& m_out;
     QString m_last;
+    std::function<void()> m_before;
 };
 
 /// Opens the store of an installation that already has one; prints the reason and returns false
 /// when there is none or it cannot be opened.
 bool openExistingStore(CommandContext& context, store::Connection& connection);
+
+/// True, with the reason printed, when the last account check found the account disabled: then
+/// no command but that check may talk to the laboratory.
+bool refuseDisabledAccount(CommandContext& context, store::Connection& connection, const QString& command);
 
 } // namespace tv::cli

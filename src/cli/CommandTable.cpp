@@ -57,6 +57,9 @@ const char* const kDateFormatsHelp =
     "Batch moments (--batch): as list prints them, in its BATCH column (12/11/2026 09:00:00 AM) or\n"
     "its batch tabs (09:00:00 am - 12 Recs, a batch of the picked day), or yyyy-mm-ddThh:mm:ss.\n";
 
+const char* const kDisabledAccountHelp =
+    "Exit status 3: the laboratory has disabled the account (as the last sync found); sync checks again.\n";
+
 const char* const kExitStatusHelp = "Exit status: 0 done; 1 failed (the reason on standard error); 2 wrong use\n"
                                     "(an unknown option, a missing or unreadable value, options that exclude each other).\n";
 

@@ -57,6 +57,8 @@ void installHooks(app::TdmHooks& hooks);
 /// The help texts' shared paragraphs.
 extern const char* const kDateFormatsHelp;
 extern const char* const kExitStatusHelp;
+/// For the commands that talk to the laboratory (all but sync).
+extern const char* const kDisabledAccountHelp;
 
 /// Prints "tallyvane COMMAND: reason" and the command's usage on standard error; kExitUsage.
 int usageError(CommandContext& context, const QString& command, const QString& reason);

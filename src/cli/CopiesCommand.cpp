@@ -97,7 +97,7 @@ int runCopies(CommandContext& context)
     const CopyOptions options = parseCopyOptions(context.args);
     if (!options.error.isEmpty()) return usageError(context, QStringLiteral("copies"), options.error);
     LabCommandSession session(context, QStringLiteral("copies"));
-    if (!session.ok()) return kExitFailed;
+    if (!session.ok()) return session.failureStatus();
     const store::Channel channel = store::channelFor(options.reference);
     intake::IntakeContext intake{session.remote(), session.db, session.lab.account, session.notice, intake::sessionNow};
     // One copy request: one batch stamp for everything it adds.
@@ -110,7 +110,7 @@ int runCopies(CommandContext& context)
     intake::TextTable table({QStringLiteral("WDATE"), QStringLiteral("LABID"), QStringLiteral("NAME"),
                              QStringLiteral("CODE"), QStringLiteral("DESCRIPTION"), QStringLiteral("SEX"),
                              QStringLiteral("BDATE")});
-    int added = 0;
+    int chosen = 0;
     for (int row = 0; row < found.rows.size(); ++row) {
         const auto text = [&](const char* column) { return found.value(row, QString::fromLatin1(column)).toString(); };
         const auto date = [&](const char* column) {
@@ -125,7 +125,7 @@ int runCopies(CommandContext& context)
             context.err << "tallyvane copies: " << error << Qt::endl;
             return 1;
         }
-        ++added;
+        ++chosen;
     }
     if (options.format != OutputFormat::Table) {
         context.out << formattedTable(table, options.format);
@@ -140,8 +140,16 @@ int runCopies(CommandContext& context)
         context.err << "tallyvane copies: " << list.error() << Qt::endl;
         return 1;
     }
+    // What the batch holds is what was added: a report stored already as released keeps its own
+    // batch, and the store keeps out another account's reports.
+    const int added = int(list.rows().rows.size());
     context.out << added << " added as one batch:" << Qt::endl
                 << formattedTable(intake::reportTable(list.rows()), OutputFormat::Table);
+    if (added < chosen)
+        context.out << chosen - added << " of the " << chosen
+                    << " chosen not added: stored already as released (they stay in their batch) or another "
+                       "account's"
+                    << Qt::endl;
     return kExitDone;
 }
 
@@ -159,7 +167,7 @@ const CommandRegistration registration(
                     "  --code C             add only the reports of procedure code C\n"
                     "  --reference          the reference-laboratory reports\n") +
          formatOptionHelp() + QStringLiteral("                       (copies search only)\n\n") +
-         QStringLiteral("Dates: yyyy-mm-dd or mm/dd/yyyy. One search per run.\n")});
+         QStringLiteral("Dates: yyyy-mm-dd or mm/dd/yyyy. One search per run.\n") + QLatin1String(kDisabledAccountHelp)});
 
 } // namespace
 

@@ -2,11 +2,16 @@
 
 namespace tv::cli {
 
-LabCommandSession::LabCommandSession(CommandContext& commandContext, const QString& commandName)
+LabCommandSession::LabCommandSession(CommandContext& commandContext, const QString& commandName,
+                                     DisabledAccount disabled)
     : context(commandContext), command(commandName), notices(commandContext.out),
       notice([this](const QString& i, const QString& c) { notices.showNotice(i, c); })
 {
     if (!openExistingStore(context, db)) return;
+    if (disabled == DisabledAccount::Refuse && refuseDisabledAccount(context, db, command)) {
+        m_accountDisabled = true;
+        return;
+    }
     lab = intake::openLabSession(db, context.appFolder, notice);
     if (!lab.remote) context.err << "tallyvane " << command << ": " << lab.error << Qt::endl;
 }

@@ -38,7 +38,7 @@ int sendMessage(CommandContext& context, const QStringList& fields)
         if (const QString reason = unsendable(names[i], fields[i]); !reason.isEmpty())
             return usageError(context, kName, reason);
     LabCommandSession session(context, kName);
-    if (!session.ok()) return kExitFailed;
+    if (!session.ok()) return session.failureStatus();
     messages::MessageContext mail{session.remote(), session.db, session.lab.account, intake::sessionNow};
     if (!messages::sendMessage(mail, fields[0], fields[1], fields[2])) {
         session.reportLinkFailure();
@@ -79,7 +79,7 @@ int readMessage(CommandContext& context, const QString& typed)
 int listMessages(CommandContext& context, OutputFormat format)
 {
     LabCommandSession session(context, kName);
-    if (!session.ok()) return kExitFailed;
+    if (!session.ok()) return session.failureStatus();
     messages::MessageContext mail{session.remote(), session.db, session.lab.account, intake::sessionNow};
     const messages::MessageFetch fetch = messages::syncMessages(mail, true);
     if (!fetch.error.isEmpty()) {
@@ -141,7 +141,7 @@ const CommandRegistration registration(
          QStringLiteral("  --read IDX           shows stored message IDX (its number in the list) in full\n"
                         "  --send NAME SUBJECT TEXT  sends a message to the laboratory's customer service; no\n"
                         "                       field may be empty, and only Western European (Windows-1252)\n"
-                        "                       characters can be sent\n")});
+                        "                       characters can be sent\n") + QLatin1String(kDisabledAccountHelp)});
 
 } // namespace
 

@@ -61,6 +61,7 @@ int runRefresh(CommandContext& context)
     const store::Channel channel = store::channelFor(reference);
     store::Connection db;
     if (!openExistingStore(context, db)) return kExitFailed;
+    if (refuseDisabledAccount(context, db, kName)) return kExitAccountDisabled;
     const store::QueryResult stored = db.select(QStringLiteral("SELECT PROCESS FROM %1 WHERE LABID=? AND GENERICCODE=?")
                                                     .arg(store::channelNames(channel).table),
                                                 {*labId, args[1]});
@@ -106,7 +107,7 @@ const CommandRegistration registration(
      QStringLiteral("  LABID CODE, --labid N --code C   the stored report: its sample number and procedure code\n"
                     "  --reference          a reference-laboratory report\n\n"
                     "A report released again since it was stored replaces the stored one and counts as\n"
-                    "unprinted (\"updated\"); otherwise it stays as it is (\"unchanged\").\n")});
+                    "unprinted (\"updated\"); otherwise it stays as it is (\"unchanged\").\n") + QLatin1String(kDisabledAccountHelp)});
 
 } // namespace
 

@@ -79,7 +79,7 @@ int runStatus(CommandContext& context)
     if (const QString error = parseArgs(context.args, parsed); !error.isEmpty())
         return usageError(context, kName, error);
     LabCommandSession session(context, kName);
-    if (!session.ok()) return kExitFailed;
+    if (!session.ok()) return session.failureStatus();
     if (!status::requestSampleStatus(session.remote(), session.notice, parsed.page, parsed.input, session.lab.account,
                                      intake::sessionNow().date())) {
         session.reportLinkFailure();
@@ -117,7 +117,7 @@ const CommandRegistration registration(
                     "                       --rlabid both must match\n"
                     "  --name P M N         by the patient's paternal and maternal last names and first name\n") +
          formatOptionHelp() + QLatin1Char('\n') +
-         QStringLiteral("Dates: yyyy-mm-dd or mm/dd/yyyy. Exactly one question per run.\n")});
+         QStringLiteral("Dates: yyyy-mm-dd or mm/dd/yyyy. Exactly one question per run.\n") + QLatin1String(kDisabledAccountHelp)});
 
 } // namespace
 

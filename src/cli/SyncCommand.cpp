@@ -17,7 +17,7 @@ int runSync(CommandContext& context)
 {
     if (!context.args.isEmpty())
         return usageError(context, QStringLiteral("sync"), QStringLiteral("takes no arguments"));
-    LabCommandSession session(context, QStringLiteral("sync"));
+    LabCommandSession session(context, QStringLiteral("sync"), LabCommandSession::DisabledAccount::Allow);
     if (!session.ok()) return 1;
     const store::ConfigStore config(session.db);
     const auto configIni = [&](const QString& key) { return config.getConfigIni(key).text; };

@@ -124,6 +124,8 @@ TEST_F(IntakeEndToEndTest, MessagesArriveOnceAndCopiesAreAddedAsOneBatch)
     // A copy of a report already stored keeps it in its own batch.
     const CommandRun stored = tallyvane({"copies", "add", "--labid", "26000002"}, "2026-12-11T10:06:00");
     EXPECT_EQ(stored.status, 0) << stored.err.toStdString();
+    EXPECT_TRUE(stored.out.contains("0 added as one batch")) << stored.out.toStdString();
+    EXPECT_TRUE(stored.out.contains(" chosen not added: stored already")) << stored.out.toStdString();
     EXPECT_EQ(local("SELECT COUNT(*) FROM EXTERNAL_REPORT WHERE LABID=26000002"), QStringList{"1"});
 }
 
@@ -293,6 +295,19 @@ TEST_F(IntakeEndToEndTest, ADisabledAccountIsToldAndTheCheckEnds)
     // The account's data arrived all the same (the next start checks again).
     EXPECT_TRUE(userKeys(app).contains("USER.WEBDATAENTRY|N"));
     EXPECT_TRUE(hasFile(app, "EXPORT.INI"));
+
+    // Until a sync finds it enabled again, no other command works for the account.
+    const QList<QStringList> labCommands{{"download"},
+                                         {"refresh", "26120017", "CBCD"},
+                                         {"copies", "search", "--labid", "26120017"},
+                                         {"status", "--labid", "26120017"},
+                                         {"messages"}};
+    for (const QStringList& command : labCommands) {
+        const CommandRun refused = run(app, command, kLabNow);
+        EXPECT_EQ(refused.status, 3) << command.join(' ').toStdString() << ": " << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains("the laboratory has disabled the account")) << refused.err.toStdString();
+    }
+    EXPECT_EQ(local("SELECT COUNT(*) FROM EXTERNAL_REPORT", app), QStringList{"0"});
 }
 
 TEST_F(IntakeEndToEndTest, AnAccountTheLaboratoryDoesNotKnowGetsNoKeysNorFilesButTheRestRuns)
