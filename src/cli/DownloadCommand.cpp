@@ -2,6 +2,7 @@
 // the normal channel, the messages, the reference channel, then the batches it stored listed.
 #include "cli/LabCommandSession.h"
 #include "cli/OutputFormat.h"
+#include "cli/ProgressLine.h"
 #include "intake/ResultDownload.h"
 #include "intake/TextTable.h"
 #include "messages/MessageSync.h"
@@ -29,12 +30,23 @@ int runDownload(CommandContext& context)
                           QStringLiteral("use --since-last, --stat or --day DATE"));
     }
     LabCommandSession session(context, QStringLiteral("download"));
-    if (!session.ok()) return kExitFailed;
+    if (!session.ok()) return session.failureStatus();
     intake::IntakeContext intake{session.remote(), session.db, session.lab.account, session.notice, intake::sessionNow};
     messages::MessageContext mail{session.remote(), session.db, session.lab.account, intake::sessionNow};
     int newMessages = 0;
-    const intake::DownloadRun run =
-        intake::runDownload(intake, mode, picked, [&] { newMessages = messages::syncMessages(mail, false).stored; });
+    intake::DownloadRun run;
+    {
+        ProgressLine progress(context);
+        session.notices.setBeforeNotice([&] { progress.clear(); });
+        const auto starting = [&](intake::DownloadStep step) {
+            progress.show(step == intake::DownloadStep::Results    ? QStringLiteral("downloading results...")
+                          : step == intake::DownloadStep::Messages ? QStringLiteral("fetching messages...")
+                                                                   : QStringLiteral("downloading reference results..."));
+        };
+        run = intake::runDownload(
+            intake, mode, picked, [&] { newMessages = messages::syncMessages(mail, false).stored; }, starting);
+        session.notices.setBeforeNotice({});
+    }
     context.out << "laboratory: " << session.remote().lastServer() << Qt::endl;
     const auto outcome = [](const intake::ChannelDownload& channel) {
         if (channel.answered && channel.foreign > 0)
@@ -82,7 +94,7 @@ const CommandRegistration registration(
                     "  --day DATE           the releases of one day\n\n"
                     "Each channel (results, reference results) is stored as one batch in one transaction;\n"
                     "the command lists what it stored, batch by batch (list --batch takes the batch as shown).\n"
-                    "Dates: yyyy-mm-dd or mm/dd/yyyy.\n")});
+                    "Dates: yyyy-mm-dd or mm/dd/yyyy.\n") + QLatin1String(kDisabledAccountHelp)});
 
 } // namespace
 

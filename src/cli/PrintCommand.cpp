@@ -3,6 +3,7 @@
 // as for `list` ("--labid N" without "--code" after it is the list's search); the run prints through
 // the page script to PDF files or a system printer (the default one unless named), exports HL7 and
 // report files, marks the printed reports, adds them to the month's counter and reopens the list.
+#include "cli/ProgressLine.h"
 #include "cli/ReportListChoice.h"
 #include "cli/StoredReportSession.h"
 #include "cli/SystemPrinters.h"
@@ -32,6 +33,30 @@ struct PrintArgs {
     bool exportResults = false;
     QString pdfDir;
     QString printer;
+};
+
+/// Passes everything to the run's real outlet and shows which report the run is at.
+class ProgressOutlet : public render::PrintOutlet {
+public:
+    ProgressOutlet(render::PrintOutlet& outlet, ProgressLine& line) : m_outlet(outlet), m_line(line) {}
+    void setTotal(int total) { m_total = total; }
+
+    QStringList printerNames() const override { return m_outlet.printerNames(); }
+    QString currentPrinter() const override { return m_outlet.currentPrinter(); }
+    std::optional<page::PageDevice> selectPrinter(const QString& name) override { return m_outlet.selectPrinter(name); }
+    QString print(const page::PageDocument& document) override { return m_outlet.print(document); }
+    void reportStarting(int labId, const QString& genericCode) override
+    {
+        ++m_at;
+        m_line.show(QStringLiteral("report %1 of %2: %3 %4").arg(m_at).arg(m_total).arg(labId).arg(genericCode));
+        m_outlet.reportStarting(labId, genericCode);
+    }
+
+private:
+    render::PrintOutlet& m_outlet;
+    ProgressLine& m_line;
+    int m_total = 0;
+    int m_at = 0;
 };
 
 /// An error text, or empty when the arguments make a run.
@@ -136,7 +161,10 @@ bool PrintJob::openOutlet()
 int PrintJob::run()
 {
     if (!openOutlet()) return 1;
-    StoredReportSession session(m_context, QStringLiteral("print"), m_outlet);
+    ProgressLine progress(m_context);
+    ProgressOutlet progressOutlet(*m_outlet, progress);
+    StoredReportSession session(m_context, QStringLiteral("print"), &progressOutlet);
+    session.notices().setBeforeNotice([&] { progress.clear(); });
     const bool reference = m_args.list.reference;
     if (m_printers) {
         m_printers->attach(session.renderer().pagePrinter());
@@ -168,14 +196,18 @@ int PrintJob::run()
     }
     const exports::PrintRunOptions options{m_args.all,   m_args.print,        m_args.exportResults,      reference,
                                            m_exportPath, m_context.appFolder, session.extraFieldsInit(), today};
-    exports::PrintRun printRun(session.db(), session.renderer(), *m_outlet);
+    progressOutlet.setTotal(m_args.all ? int(entries.size()) : int(m_args.chosen.size()));
+    exports::PrintRun printRun(session.db(), session.renderer(), progressOutlet);
     const exports::PrintRunResult result = printRun.run(list.rows(), entries, options);
+    progress.clear();
     if (!result.error.isEmpty()) {
         const QString notice = session.lastNotice();
         session.fail(QStringLiteral("%1%2 (stopped after %3 printed; nothing after it was marked or counted)")
                          .arg(result.error,
                               notice.isEmpty() || notice == result.error ? QString() : QStringLiteral(": ") + notice)
                          .arg(result.printed));
+        if (const QString& where = session.renderer().failurePlace(); !where.isEmpty())
+            m_context.err << "  " << where << Qt::endl;
         return 1;
     }
     // Each report was counted as it was marked; the month's counter is written even when none was.

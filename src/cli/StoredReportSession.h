@@ -27,6 +27,7 @@ public:
     bool exportProgramReady() const { return m_exportReady; }
     /// The instruction of the last notice: the one-line reason a rendering failed.
     const QString& lastNotice() const { return m_notices.lastInstruction(); }
+    PrintedNotices& notices() { return m_notices; }
 
 private:
     bool loadPageScript(bool referenceMode);

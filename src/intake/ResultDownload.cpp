@@ -62,13 +62,21 @@ QDate downloadBaseDate(DownloadMode mode, const QDate& picked, const QDate& toda
 }
 
 DownloadRun runDownload(IntakeContext& c, DownloadMode mode, const QDate& picked,
-                        const std::function<void()>& fetchMessages)
+                        const std::function<void()>& fetchMessages, const std::function<void(DownloadStep)>& starting)
 {
+    const auto step = [&](DownloadStep s) {
+        if (starting)
+            starting(s);
+    };
     DownloadRun run;
     const QDate base = downloadBaseDate(mode, picked, c.now().date());
+    step(DownloadStep::Results);
     run.normal = downloadResults(c, mode, base);
-    if (fetchMessages)
+    if (fetchMessages) {
+        step(DownloadStep::Messages);
         fetchMessages();
+    }
+    step(DownloadStep::ReferenceResults);
     run.reference = downloadReferenceResults(c, mode, base);
     run.newReferenceResults = run.reference.stored > 0;
     return run;

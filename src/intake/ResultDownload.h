@@ -53,9 +53,12 @@ struct DownloadRun {
     bool newReferenceResults = false;
 };
 
+enum class DownloadStep { Results, Messages, ReferenceResults };
+
 /// One press: the normal channel, then `fetchMessages` (without forcing a server pick), then the
-/// reference channel. A failing channel does not stop the next step.
+/// reference channel. A failing channel does not stop the next step. `starting` hears of each step.
 DownloadRun runDownload(IntakeContext& context, DownloadMode mode, const QDate& picked,
-                        const std::function<void()>& fetchMessages);
+                        const std::function<void()>& fetchMessages,
+                        const std::function<void(DownloadStep)>& starting = {});
 
 } // namespace tv::intake

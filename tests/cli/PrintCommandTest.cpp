@@ -240,6 +240,58 @@ TEST_F(PrintCommandTest, a_failing_print_stops_the_run_with_nothing_after_it_mar
     EXPECT_EQ(files(path("pdf")), QStringList{"26120017_CBCD.pdf"}); // no half-written file left
 }
 
+TEST_F(PrintCommandTest, a_script_error_names_the_program_and_line_and_render_prints_no_page_count)
+{
+    {
+        store::Connection db;
+        ASSERT_TRUE(store::openDatabase(db, m_dir.path()).ok);
+        ASSERT_TRUE(db.execute("UPDATE EXTERNAL_REPORT SET REP_CODE = ? WHERE LABID = 26120018",
+                               {QStringLiteral("x = 1\r\ny = 1 / 0\r\n")})
+                        .ok);
+    }
+    const QString place = "  Report program, line 2: y = 1 / 0\n";
+    const Outcome render = tallyvane({"render", "--labid", "26120018", "--code", "CMP14", "--pdf", path("r.pdf")});
+    EXPECT_EQ(render.status, 1);
+    for (const QString& line : render.out.split('\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith("notice: ")) << "no page count: " << render.out.toStdString();
+    EXPECT_TRUE(render.err.contains("REPORT Division by zero\n" + place)) << render.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("r.pdf")));
+
+    const Outcome print = tallyvane({"print", "--all", "--download-date", kDay, "--pdf", path("pdf")});
+    EXPECT_EQ(print.status, 1);
+    EXPECT_TRUE(print.err.endsWith(place)) << print.err.toStdString();
+    EXPECT_TRUE(print.out.contains("Report program, line 2: y = 1 / 0")) << print.out.toStdString();
+}
+
+TEST_F(PrintCommandTest, a_terminal_sees_which_report_the_run_is_at_and_a_pipe_does_not)
+{
+    const QStringList args{"print", "--all", "--download-date", kDay, "--pdf", path("pdf")};
+    const Outcome piped = tallyvane(args);
+    ASSERT_EQ(piped.status, 0) << piped.err.toStdString();
+    EXPECT_EQ(piped.err, "");
+    ASSERT_TRUE(QDir(path("pdf")).removeRecursively());
+
+    // `script` gives the command a terminal for both streams.
+    QStringList words{qEnvironmentVariable("TV_BINARY_DIR") + "/src/cli/tallyvane", "--app-folder", m_dir.path()};
+    words += args;
+    for (QString& word : words)
+        word = "'" + word + "'";
+    QProcess terminal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", m_home.path());
+    env.insert("TALLYVANE_NOW", kNow);
+    env.insert("CUPS_SERVER", path("no-cups.sock"));
+    terminal.setProcessEnvironment(env);
+    terminal.start("script", {"-qec", words.join(' '), "/dev/null"});
+    ASSERT_TRUE(terminal.waitForFinished(120000));
+    const QString screen = QString::fromLocal8Bit(terminal.readAllStandardOutput());
+    EXPECT_EQ(terminal.exitCode(), 0) << screen.toStdString();
+    for (const char* line : {"report 1 of 3: 26120017 CBCD", "report 2 of 3: ", "report 3 of 3: "})
+        EXPECT_TRUE(screen.contains(line)) << line << " in " << screen.toStdString();
+    // The line is wiped before the summary, which starts on a clean line.
+    EXPECT_TRUE(screen.contains("\r\x1b[Kreports: 3 chosen, 3 printed")) << screen.toStdString();
+}
+
 TEST_F(PrintCommandTest, reference_mode_prints_every_chosen_report_and_writes_its_hl7_text)
 {
     const Outcome run = tallyvane({"print", "--reference", "--download-date", kDay, "--labid", "555", "--code", "TSH",
