@@ -1,5 +1,7 @@
 #include "store/ReportList.h"
 
+#include <utility>
+
 namespace tv::store {
 
 ReportProgram readReportProgram(Connection& db, Channel channel, int labId, const QString& genericCode)
@@ -21,6 +23,36 @@ ReportProgram readReportProgram(Connection& db, Channel channel, int labId, cons
     program.code = found.rows.value(0, u"REP_CODE").toString();
     program.hl7 = found.rows.value(0, u"HL7").toString();
     return program;
+}
+
+ReportList::State ReportList::choice() const
+{
+    State state;
+    state.referenceMode = m_referenceMode;
+    state.filter = m_filter;
+    state.pickerDate = m_pickerDate;
+    return state;
+}
+
+ReportList::State ReportList::takeState()
+{
+    State state = choice();
+    state.rows = std::exchange(m_rows, Rows());
+    state.tabs = std::exchange(m_tabs, QStringList());
+    state.open = std::exchange(m_open, false);
+    state.error = std::exchange(m_error, QString());
+    return state;
+}
+
+void ReportList::setState(State state)
+{
+    m_referenceMode = state.referenceMode;
+    m_filter = state.filter;
+    m_pickerDate = state.pickerDate;
+    m_rows = std::move(state.rows);
+    m_tabs = std::move(state.tabs);
+    m_open = state.open;
+    m_error = std::move(state.error);
 }
 
 const QString ReportList::kLabIdNotice = QStringLiteral("Search LabID needs a whole number");

@@ -25,6 +25,23 @@ class ReportList {
 public:
     explicit ReportList(Connection& db) : m_db(db) {}
 
+    /// Everything a listing sets, so that another list (on its own connection, perhaps on another
+    /// thread) can list in this one's stead.
+    struct State {
+        bool referenceMode = false;
+        PrintedFilter filter = PrintedFilter::All;
+        QDate pickerDate;
+        Rows rows;
+        QStringList tabs;
+        bool open = false;
+        QString error;
+    };
+    /// The mode, filter and picker date, without the listed rows.
+    State choice() const;
+    /// Gives the state away; this list is left empty.
+    State takeState();
+    void setState(State state);
+
     bool referenceMode() const { return m_referenceMode; }
     Channel channel() const { return channelFor(m_referenceMode); }
     PrintedFilter printedFilter() const { return m_filter; }

@@ -5,6 +5,7 @@
 #include "intake/AccountSync.h"
 #include "page/PagePrinter.h"
 #include "render/PageScript.h"
+#include "ui/ListLoader.h"
 
 namespace tv::ui {
 
@@ -17,6 +18,14 @@ ReportSession::ReportSession(app::Tdm& tdm, render::PrintOutlet& outlet)
     m_renderer.setConfigReader([&tdm](const QString& key) { return tdm.config.getConfig(key).text; });
     m_renderer.setOffsetTexts(tdm.XOffsetText, tdm.YOffsetText);
 }
+
+ListLoader& ReportSession::loader()
+{
+    if (!m_loader) m_loader = std::make_unique<ListLoader>(m_tdm.ibDB.location());
+    return *m_loader;
+}
+
+ReportSession::~ReportSession() = default;
 
 bool ReportSession::setUpEngines()
 {
@@ -44,12 +53,12 @@ bool ReportSession::setUpEngines()
 bool ReportSession::openList(const std::function<bool(store::ReportList&)>& listing)
 {
     m_lastListing = listing;
-    return listing(m_list);
+    return loader().run(m_list, listing);
 }
 
 bool ReportSession::reopenList()
 {
-    return m_lastListing && m_lastListing(m_list);
+    return m_lastListing && loader().run(m_list, m_lastListing);
 }
 
 void ReportSession::showListError()
@@ -90,7 +99,7 @@ bool ReportSession::switchReferenceMode()
     m_list.setPickerDate(today);
     // The switch itself lists today's downloads; later reopenings list the same.
     m_lastListing = [today](store::ReportList& list) { return list.ListByBatchDate(today); };
-    return m_list.switchReferenceMode(today);
+    return loader().run(m_list, [today](store::ReportList& list) { return list.switchReferenceMode(today); });
 }
 
 void ReportSession::setOffsetTexts(const QString& x, const QString& y)

@@ -7,6 +7,7 @@
 #include "store/ReportList.h"
 
 #include <functional>
+#include <memory>
 
 namespace tv::app {
 class Tdm;
@@ -17,10 +18,13 @@ class PrintOutlet;
 
 namespace tv::ui {
 
+class ListLoader;
+
 class ReportSession {
 public:
     /// `outlet` must outlive the session; notices go to the data module's notice window.
     ReportSession(app::Tdm& tdm, render::PrintOutlet& outlet);
+    ~ReportSession();
 
     /// GetPageScript and the export program into the engines; a failure has shown its notice.
     bool setUpEngines();
@@ -30,7 +34,8 @@ public:
     render::ReportRenderer& renderer() { return m_renderer; }
     render::PrintOutlet& outlet() { return m_outlet; }
 
-    /// Runs a listing and remembers it, so the same list can be read again after a print run.
+    /// Runs a listing (off the window thread, the window painting meanwhile) and remembers it, so
+    /// the same list can be read again after a print run.
     bool openList(const std::function<bool(store::ReportList&)>& listing);
     /// The last listing again (fresh PRINTED values); false when nothing was listed yet.
     bool reopenList();
@@ -48,11 +53,14 @@ public:
     int findRow(int labId, const QString& genericCode) const;
 
 private:
+    ListLoader& loader();
+
     app::Tdm& m_tdm;
     render::PrintOutlet& m_outlet;
     store::ReportList m_list;
     render::ReportRenderer m_renderer;
     std::function<bool(store::ReportList&)> m_lastListing;
+    std::unique_ptr<ListLoader> m_loader;
 };
 
 } // namespace tv::ui

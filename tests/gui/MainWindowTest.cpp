@@ -4,6 +4,7 @@
 #include "DesktopFixture.h"
 #include "page/PagePrinter.h"
 #include "page/widgets/PagePreview.h"
+#include "ui/ListLoader.h"
 #include "ui/ReportListModel.h"
 
 #include <QAbstractProxyModel>
@@ -12,9 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace tv::ui;
@@ -242,3 +246,31 @@ TEST_F(MainWindowTest, a_failing_report_program_shows_the_report_notice_and_the_
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, a_list_loads_off_the_window_thread_and_the_latest_listing_wins)
+{
+    ListLoader loader(m_tdm->ibDB.location());
+    tv::store::ReportList target(m_tdm->ibDB);
+    QSemaphore windowRan;
+    bool offThread = false;
+    // The listing waits until the window thread has handled an event: it can only go through
+    // when the window goes on working while the list loads.
+    const auto waitForTheWindow = [&](tv::store::ReportList& list) {
+        offThread = QThread::currentThread() != qApp->thread();
+        return windowRan.tryAcquire(1, 30000) && list.ListByBatchDate(kDemoDay);
+    };
+    QTimer::singleShot(0, [&] { windowRan.release(); });
+    ASSERT_TRUE(loader.run(target, waitForTheWindow));
+    EXPECT_TRUE(offThread);
+    EXPECT_EQ(int(target.rows().rows.size()), kNormalReports);
+
+    // A listing asked for while another one loads (a download ending, say) is what stays.
+    bool laterOk = false;
+    QTimer::singleShot(0, [&] {
+        windowRan.release();
+        laterOk = loader.run(target, [](tv::store::ReportList& list) { return list.searchByName("NOBODY"); });
+    });
+    EXPECT_TRUE(loader.run(target, waitForTheWindow));
+    EXPECT_TRUE(laterOk);
+    EXPECT_TRUE(target.rows().rows.isEmpty());
+}
