@@ -149,7 +149,7 @@ int main(int argc, char** argv)
         if (!w.tdm.DataModuleCreate()) return 1;
         w.main = std::make_unique<tv::ui::TfMain>(w.tdm, w.printers);
         w.main->show();
-        QTest::qWaitForWindowExposed(w.main.get());
+        if (!QTest::qWaitForWindowExposed(w.main.get())) return 1;
         auto* grid = w.main->findChild<QTableView*>(QStringLiteral("dbgrid"));
         auto* preview = w.main->findChild<tv::page::PagePreview*>(QStringLiteral("Page"));
         int twoPages = -1, other = -1;
@@ -193,7 +193,7 @@ int main(int argc, char** argv)
         w.tdm.today = [] { return QDate(2026, 11, 30); }; // start on an empty day
         w.main = std::make_unique<tv::ui::TfMain>(w.tdm, w.printers);
         w.main->show();
-        QTest::qWaitForWindowExposed(w.main.get());
+        if (!QTest::qWaitForWindowExposed(w.main.get())) return 1;
         const long before = residentKb();
         auto* grid = w.main->findChild<QTableView*>(QStringLiteral("dbgrid"));
         QElapsedTimer timer;
