@@ -49,9 +49,12 @@ TEST(DesktopShareTest, ACommandListsWhileTheWindowHoldsTheStore)
     desktop.setProcessEnvironment(env);
     desktop.start(QStringLiteral(TV_DESKTOP_BINARY), {"--app-folder", app});
     ASSERT_TRUE(desktop.waitForStarted());
-    // The window opens the store at start-up, then waits at its login.
-    for (int i = 0; i < 600 && !holdsOpen(desktop.processId(), store); ++i) {
+    // The window opens the store at start-up, then waits at its login. Seen open twice in a row:
+    // a start-up also reads the file once on its own before the engine opens it.
+    int seen = 0;
+    for (int i = 0; i < 600 && seen < 2; ++i) {
         ASSERT_EQ(desktop.state(), QProcess::Running) << desktop.readAllStandardError().toStdString();
+        seen = holdsOpen(desktop.processId(), store) ? seen + 1 : 0;
         QThread::msleep(100);
     }
     ASSERT_TRUE(holdsOpen(desktop.processId(), store)) << "the window never opened its store";
