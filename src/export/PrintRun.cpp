@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -25,12 +26,19 @@ QString text(const store::Rows& rows, int row, QStringView column)
     return rows.value(row, column).toString();
 }
 
-int findRow(const store::Rows& rows, int labId, const QString& code)
+using RowKey = std::pair<int, QString>;
+
+// Built once per run: looking each chosen entry up by scanning the rows made a day's batch quadratic.
+QHash<RowKey, int> rowsByKey(const store::Rows& rows)
 {
-    for (int row = 0; row < int(rows.rows.size()); ++row) {
-        if (rows.value(row, u"LABID").toInt() == labId && text(rows, row, u"GENERICCODE") == code) return row;
-    }
-    return -1;
+    QHash<RowKey, int> byKey;
+    const int labId = rows.columnIndex(u"LABID");
+    const int code = rows.columnIndex(u"GENERICCODE");
+    if (labId < 0 || code < 0) return byKey;
+    byKey.reserve(rows.rows.size());
+    for (int row = int(rows.rows.size()) - 1; row >= 0; --row) // the first row of a key wins
+        byKey.insert({rows.rows[row].value(labId).toInt(), rows.rows[row].value(code).toString()}, row);
+    return byKey;
 }
 
 store::ReportProgram programOf(store::Connection& db, const store::Rows& rows, int row, bool referenceMode)
@@ -79,9 +87,10 @@ PrintRunResult PrintRun::run(const store::Rows& rows, const std::vector<PrintEnt
 {
     removeStaleFiles(options);
     PrintRunResult result;
+    const QHash<RowKey, int> byKey = rowsByKey(rows);
     for (const PrintEntry& entry : entries) {
         if (!entry.checked && !options.all) continue;
-        const int row = findRow(rows, entry.labId, entry.genericCode);
+        const int row = byKey.value({entry.labId, entry.genericCode}, -1);
         if (row < 0) continue;
         result.error = options.referenceMode ? referenceRow(rows, row, options, result.printed)
                                              : runRow(rows, row, options, result.printed);

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
@@ -249,11 +250,14 @@ TEST_F(IntakeEndToEndTest, ListsRunWhileADownloadStores)
     ASSERT_TRUE(download.waitForStarted());
     int during = 0;
     QSet<int> counts;
+    QMap<int, QString> seen; // one list's output per count, to show what a partial one held
     // waitForFinished(0) lets the process object notice the end without an event loop.
     while (!download.waitForFinished(0) && download.state() != QProcess::NotRunning) {
         const CommandRun list = run(app, {"list", "--format", "csv"});
         ASSERT_EQ(list.status, 0) << list.err.toStdString();
-        counts.insert(int(list.out.count("\r\n")) - 1);
+        const int count = int(list.out.count("\r\n")) - 1;
+        counts.insert(count);
+        seen.insert(count, list.out);
         if (!download.waitForFinished(0) && download.state() != QProcess::NotRunning) ++during;
     }
     ASSERT_EQ(download.exitCode(), 0) << download.readAllStandardError().toStdString();
@@ -262,7 +266,8 @@ TEST_F(IntakeEndToEndTest, ListsRunWhileADownloadStores)
     EXPECT_GT(stored, 0);
     // One transaction per channel: a list saw none of the batch or all of it.
     for (const int count : counts)
-        EXPECT_TRUE(count == 0 || count == stored) << count << " of " << stored;
+        EXPECT_TRUE(count == 0 || count == stored) << count << " of " << stored << ":\n"
+                                                   << seen.value(count).toStdString();
 }
 
 TEST_F(IntakeEndToEndTest, AnAccountOnHoldIsToldAndGoesOn)
