@@ -133,7 +133,7 @@ TEST_F(tallyvane_command_test, every_command_has_its_help_three_ways)
     }
     const QStringList names = commandNames(run({"help"}).out);
     for (const char* expected : {"config", "copies", "download", "export-folder", "help", "init", "list", "messages",
-                                 "print", "refresh", "render", "server", "status", "sync"})
+                                 "print", "reconcile", "refresh", "render", "server", "status", "sync"})
         EXPECT_TRUE(names.contains(QLatin1String(expected))) << expected << ": " << names.join(' ').toStdString();
     for (const QString& name : names) {
         if (name == QLatin1String("help")) continue;
@@ -191,6 +191,11 @@ TEST_F(tallyvane_command_test, wrong_use_is_exit_status_2_in_every_command)
         {{"download", "--day", "someday"}, "--day needs a date"},
         {{"download", "--now"}, "use --since-last, --stat or --day DATE"},
         {{"sync", "now"}, "takes no arguments"},
+        {{"reconcile", "--days", "0"}, "--days needs a whole number of at least 1"},
+        {{"reconcile", "--days", "7x"}, "--days needs a whole number of at least 1"},
+        {{"reconcile", "--days"}, "--days needs a value"},
+        {{"reconcile", "--days", "3", "--days", "4"}, "--days is given twice"},
+        {{"reconcile", "--since-last"}, "unknown option --since-last"},
         {{"config", "set", "", "value"}, "the key must not be empty"},
         {{"config", "set", "PRINT.XOFFSET", "left"}, "PRINT.XOFFSET must be a number"},
         {{"config", "set", "TLS.VERIFY", "yes"}, "TLS.VERIFY must be T or F"},

@@ -306,7 +306,8 @@ TEST_F(IntakeEndToEndTest, ADisabledAccountIsToldAndTheCheckEnds)
                                          {"refresh", "26120017", "CBCD"},
                                          {"copies", "search", "--labid", "26120017"},
                                          {"status", "--labid", "26120017"},
-                                         {"messages"}};
+                                         {"messages"},
+                                         {"reconcile"}};
     for (const QStringList& command : labCommands) {
         const CommandRun refused = run(app, command, kLabNow);
         EXPECT_EQ(refused.status, 3) << command.join(' ').toStdString() << ": " << refused.err.toStdString();

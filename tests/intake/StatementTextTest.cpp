@@ -2,6 +2,7 @@
 #include "intake/AccountSync.h"
 #include "intake/CopySearch.h"
 #include "intake/DownloadWindow.h"
+#include "intake/Reconcile.h"
 #include "intake/ResultDownload.h"
 #include "store/ReportListSql.h"
 #include "store/SqlLiteral.h"
@@ -196,4 +197,35 @@ TEST(account_sync_text, vendor_files_and_statements)
     EXPECT_EQ(intake::connectionLogStatement(1001, "OFFICE-2", " o'hara\t"),
               QStringLiteral("insert into client_conn(account,con_time,computer,wuser) "
                              "values(1001,current_timestamp,'Brenix|OFFICE-2|10','o''hara');"));
+}
+
+TEST(reconcile_statements, keys_of_the_period_and_fetches_by_key)
+{
+    const intake::ReconcilePeriod period = intake::reconcilePeriod(QDateTime(QDate(2026, 12, 11), QTime(10, 0)), 7);
+    EXPECT_EQ(intake::releaseKeysStatement(Channel::Reference, period, 1001),
+              QStringLiteral("SELECT LABID, GENERICCODE, PROCESS FROM V_EXTERNAL_REPORT_LC WHERE (PROCESS BETWEEN "
+                             "'12/05/2026 00:00:00' AND '12/11/2026 10:15:00') AND (ACCOUNT=1001)"));
+
+    // A sample's codes go together, split only where a statement is full; a code is quoted.
+    const QList<intake::ReleaseKey> keys{{7, QStringLiteral("B'X"), {}}, {5, QStringLiteral("A"), {}},
+                                         {7, QStringLiteral("C"), {}}, {7, QStringLiteral("D"), {}}};
+    const struct {
+        int perStatement;
+        QStringList where;
+    } cases[] = {
+        {100, {"(R.LABID=5 AND R.GENERICCODE IN ('A')) OR (R.LABID=7 AND R.GENERICCODE IN ('B''X','C','D'))"}},
+        {2,
+         {"(R.LABID=5 AND R.GENERICCODE IN ('A')) OR (R.LABID=7 AND R.GENERICCODE IN ('B''X'))",
+          "(R.LABID=7 AND R.GENERICCODE IN ('C','D'))"}},
+        {1,
+         {"(R.LABID=5 AND R.GENERICCODE IN ('A'))", "(R.LABID=7 AND R.GENERICCODE IN ('B''X'))",
+          "(R.LABID=7 AND R.GENERICCODE IN ('C'))", "(R.LABID=7 AND R.GENERICCODE IN ('D'))"}},
+    };
+    for (const auto& c : cases) {
+        QStringList expected;
+        for (const QString& where : c.where)
+            expected << "SELECT * FROM V_EXTERNAL_REPORT_V2 R WHERE (R.ACCOUNT=1001) AND (" + where + ")";
+        EXPECT_EQ(intake::fetchStatements(Channel::Normal, keys, 1001, c.perStatement), expected) << c.perStatement;
+    }
+    EXPECT_TRUE(intake::fetchStatements(Channel::Normal, {}, 1001).isEmpty());
 }

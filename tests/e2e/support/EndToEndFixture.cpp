@@ -120,6 +120,16 @@ QStringList EndToEndFixture::labRows(const QString& sql)
     return rowsOf(db, sql);
 }
 
+void EndToEndFixture::labExecute(const QString& sql)
+{
+    ASSERT_EQ(s_lab, nullptr) << "the laboratory still has its database open";
+    store::Connection db;
+    const store::StoreResult opened = db.open(s_dir->filePath("lab/LAB.FDB"));
+    ASSERT_TRUE(opened.ok) << opened.message.toStdString();
+    const store::StoreResult done = db.execute(sql);
+    ASSERT_TRUE(done.ok) << done.message.toStdString() << ": " << sql.toStdString();
+}
+
 int EndToEndFixture::labAnswerRows(const QString& sql)
 {
     // The laboratory logs a request just after answering it.
