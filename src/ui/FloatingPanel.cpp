@@ -53,7 +53,14 @@ void FloatingPanel::showAt(const QPoint& topLeft)
     move(topLeft);
     show();
     raise();
-    if (QWidget* first = nextInFocusChain(); first && isAncestorOf(first)) first->setFocus(Qt::TabFocusReason);
+    // The first control the Tab key would reach, not the caption bar, so Enter and the arrows act at once.
+    for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+        if (isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(this) &&
+            next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
 }
 
 void FloatingPanel::showCentred()
