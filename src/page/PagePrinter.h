@@ -36,6 +36,8 @@ public:
     /// The current printer changed; while a document is open it takes effect at the next one.
     void setDevice(const PageDevice& device);
     const PageDevice& device() const { return m_device; }
+    /// The device the next document is laid out on.
+    const PageDevice& nextDevice() const { return m_nextDevice; }
 
     /// Raised whenever a page is opened, after the cursor is reset, before anything is drawn.
     void setNewPageHandler(std::function<void()> handler) { m_onNewPage = std::move(handler); }

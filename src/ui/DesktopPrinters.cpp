@@ -4,6 +4,7 @@
 #include "page/widgets/PagePrintJob.h"
 #include "page/widgets/PrinterChoice.h"
 
+#include <QApplication>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -55,11 +56,14 @@ std::optional<page::PageDevice> DesktopPrinters::selectPrinter(const QString& na
 
 QString DesktopPrinters::print(const page::PageDocument& document)
 {
-    if (!m_pages || &document != &m_pages->document())
-        return QStringLiteral("Only the page printer's own document can be printed.");
     if (m_printer->outputFormat() == QPrinter::NativeFormat && m_printer->printerName().isEmpty())
         return QStringLiteral("There is no printer installed on this computer.");
-    return page::printDocument(*m_pages, *m_printer, m_window).error;
+    // The reports' page printer may still have its document open; other documents (a message's
+    // page) come finished.
+    if (m_pages && &document == &m_pages->document()) return page::printDocument(*m_pages, *m_printer, m_window).error;
+    // Shown over the window that asked (a modal mailbox), where its Cancel can be pressed.
+    QWidget* over = QApplication::activeWindow() ? QApplication::activeWindow() : m_window;
+    return page::printDocument(document, *m_printer, over).error;
 }
 
 } // namespace tv::ui

@@ -44,6 +44,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
@@ -133,6 +134,7 @@ TfMain::TfMain(app::Tdm& tdm, render::PrintOutlet& outlet, QWidget* parent)
     m_progressPanel = new ProgressPanel(central);
     m_progressPanel->now = intake::sessionNow;
     m_lab = new LabWorker(tdm, this);
+    buildMailbox();
     m_accountTimer = new QTimer(this);
     m_accountTimer->setObjectName(QStringLiteral("Timer1"));
     m_accountTimer->setSingleShot(true);
@@ -208,13 +210,18 @@ QWidget* TfMain::buildButtonColumn()
         button->setAutoDefault(false);
         if (isNetworkButton(name)) m_networkButtons << button;
         if (name == QLatin1String("btnReference")) m_reference = button;
-        // The mailbox and proxy settings come with the laboratory's windows.
-        if (name == QLatin1String("btMail")) {
-            button->setEnabled(false);
-            button->setToolTip(button->toolTip() + tr(" (not available yet)"));
-        }
         if (name == QLatin1String("btHelp") || name == QLatin1String("btAppClose")) layout->addSpacing(12);
         layout->addWidget(button);
+        if (name == QLatin1String("btMail")) {
+            m_mailButton = button;
+            m_mailBusy = new QProgressBar(column);
+            m_mailBusy->setObjectName(QStringLiteral("wii2"));
+            m_mailBusy->setRange(0, 0);
+            m_mailBusy->setTextVisible(false);
+            m_mailBusy->setFixedHeight(button->minimumHeight());
+            m_mailBusy->hide();
+            layout->addWidget(m_mailBusy);
+        }
         if (previous) setTabOrder(previous, button);
         previous = button;
     }
@@ -359,16 +366,6 @@ bool TfMain::runLab(const QString& what, bool cancellable, std::function<void(La
     });
     if (!started) m_progressPanel->end();
     return started;
-}
-
-void TfMain::setMailLook()
-{
-    auto* mail = findChild<QPushButton*>(QStringLiteral("btMail"));
-    const bool newMail = m_tdm.GetConfig(QStringLiteral("MAIL.MESSAGES")) == QLatin1String("T");
-    mail->setProperty("newMail", newMail);
-    mail->setStyleSheet(newMail ? QStringLiteral("background: #ffd24a; color: #5a3a00; font-weight: bold;")
-                                : QString());
-    mail->update();
 }
 
 void TfMain::Timer1Timer()

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -48,6 +49,7 @@ class PrintProgress;
 class ReportSession;
 class SearchPanel;
 class TableViewerPanel;
+class TfMail;
 struct PrintProgressResult;
 
 class TfMain : public QMainWindow {
@@ -89,6 +91,8 @@ public:
     int currentRow() const;
     /// The print run in progress, if any (tests cancel it).
     PrintProgress* runningPrint() const { return m_progress.get(); }
+    /// The mailbox window, made with the main window and shown by the Mail button.
+    TfMail* mailbox() const { return m_mail; }
 
     // Handlers, by their names.
     void btnReferenceClick();
@@ -114,6 +118,7 @@ public:
     void btReqStatusClick();
     void btSettingsClick();
     void Label30Click();
+    void btMessageClick();
 
 signals:
     /// A print run or single print ended (after the list was read again).
@@ -128,6 +133,12 @@ signals:
     void copySearchFinished();
     void copyAdded(bool stored);
     void statusFinished();
+    /// The mailbox window is open (after the fetch of new messages, whatever it brought).
+    void mailboxShown();
+    /// The mailbox closed and the Mail button shows the flag again.
+    void mailboxClosed();
+    /// A message from the compose window ended at the laboratory: taken or not.
+    void mailSent(bool taken);
 
 private:
     QWidget* buildButtonColumn();
@@ -138,6 +149,9 @@ private:
     void countAndRelist(std::optional<std::pair<int, QString>> keepKey);
     exports::PrintRunOptions runOptions() const;
     QPoint pagesTopLeft() const;
+    void buildMailbox();
+    void openMailbox();
+    void sendMail(const QString& customerName, const QString& subject, const QString& message);
 
     app::Tdm& m_tdm;
     render::PrintOutlet& m_outlet;
@@ -167,7 +181,10 @@ private:
     CopyPanel* m_copyPanel = nullptr;
     StatusPanel* m_statusPanel = nullptr;
     ProxyPanel* m_proxyPanel = nullptr;
-    QDateTime m_requestBatch; ///< RequestBatchTime of the open copy request
+    TfMail* m_mail = nullptr;
+    QPushButton* m_mailButton = nullptr;
+    QProgressBar* m_mailBusy = nullptr; ///< wii2, in the Mail button's place while new mail is fetched
+    QDateTime m_requestBatch;           ///< RequestBatchTime of the open copy request
 };
 
 } // namespace tv::ui

@@ -1,7 +1,8 @@
 // The desktop program against our laboratory on loopback: one tallyvane-lab --demo per suite with
 // its clock fixed, the client's clock fixed to the same moment (TALLYVANE_NOW), and per test a
 // fresh installation of a demo account (empty store, server list and CA naming the laboratory)
-// with its main window. Notices are recorded; opening a browser and ending the program are too.
+// with its main window, which prints each report to a PDF file. Notices are recorded; opening a
+// browser and ending the program are too.
 #pragma once
 
 #include "../app/RecordedNotices.h"
@@ -9,8 +10,8 @@
 #include "DesktopFixture.h"
 #include "app/Tdm.h"
 #include "app/UserStore.h"
+#include "export/PdfFileOutlet.h"
 #include "lab/DemoReports.h"
-#include "render/PrintOutlet.h"
 #include "render/StoredScript.h"
 #include "ui/MainWindow.h"
 
@@ -98,6 +99,13 @@ protected:
     /// A new installation of `account` whose server list names `root` (the laboratory by default).
     void makeInstallation(int account, const QString& root = QString())
     {
+        makeStore(account, root);
+        makeWindow();
+    }
+
+    /// The installation's store and data module, started as the program starts them.
+    void makeStore(int account, const QString& root = QString())
+    {
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(store::testing::copyTemplateStore(m_dir.path()));
         pointAt(root.isEmpty() ? s_root : root);
@@ -113,7 +121,14 @@ protected:
                         .addConfig("SYSTEM.PAGE", "",
                                    QString::fromLatin1(render::encodeStoredScript(lab::demoPageScript().toLatin1())))
                         .ok);
-        m_window = std::make_unique<TfMain>(*m_tdm, m_outlet);
+    }
+
+    /// The main window, printing each report to a PDF file in pdf/.
+    void makeWindow()
+    {
+        ASSERT_TRUE(QDir().mkpath(folder() + "pdf"));
+        m_outlet = std::make_unique<exports::PdfFileOutlet>(folder() + "pdf");
+        m_window = std::make_unique<TfMain>(*m_tdm, *m_outlet);
         m_window->prompts.openUrl = [this](const QString& address) {
             m_opened << address;
             return true;
@@ -135,6 +150,7 @@ protected:
     void TearDown() override
     {
         m_window.reset();
+        m_outlet.reset();
         m_tdm.reset();
     }
 
@@ -165,7 +181,7 @@ protected:
     app::testing::RecordedNotices m_notices;
     std::unique_ptr<app::UserStore> m_users;
     std::unique_ptr<app::Tdm> m_tdm;
-    render::NoPrinters m_outlet;
+    std::unique_ptr<exports::PdfFileOutlet> m_outlet;
     std::unique_ptr<TfMain> m_window;
     QStringList m_opened;
     int m_ended = 0;

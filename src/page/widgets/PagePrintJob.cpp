@@ -51,7 +51,12 @@ PrintOutcome printDocument(PagePrinter& pages, QPrinter& printer, QWidget* paren
                            const std::function<void(int)>& afterPage)
 {
     pages.endDoc();
-    const PageDocument& doc = pages.document();
+    return printDocument(pages.document(), printer, parent, afterPage);
+}
+
+PrintOutcome printDocument(const PageDocument& doc, QPrinter& printer, QWidget* parent,
+                           const std::function<void(int)>& afterPage)
+{
     PrintOutcome outcome;
     if (doc.pages.empty()) return outcome;
     printer.setDocName(doc.title);

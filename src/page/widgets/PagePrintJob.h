@@ -11,6 +11,7 @@ class QWidget;
 namespace tv::page {
 
 class PagePrinter;
+struct PageDocument;
 
 struct PrintOutcome {
     int pagesSent = 0;
@@ -21,6 +22,9 @@ struct PrintOutcome {
 /// Ends an open document first; a document without pages prints nothing. `afterPage` (tests)
 /// runs after each page is sent, while the progress window is showing.
 PrintOutcome printDocument(PagePrinter& pages, QPrinter& printer, QWidget* parent = nullptr,
+                           const std::function<void(int)>& afterPage = {});
+/// The same for a finished document of any page printer.
+PrintOutcome printDocument(const PageDocument& doc, QPrinter& printer, QWidget* parent = nullptr,
                            const std::function<void(int)>& afterPage = {});
 /// The same on the named system printer (an empty name: the default printer).
 PrintOutcome printOnPrinter(PagePrinter& pages, const QString& printerName, QWidget* parent = nullptr);

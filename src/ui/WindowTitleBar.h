@@ -1,0 +1,23 @@
+// The caption bar of a borderless window: a coloured strip with the window's title that moves
+// the window when dragged, since the system draws no frame to hold.
+#pragma once
+
+#include <QLabel>
+
+namespace tv::ui {
+
+class WindowTitleBar : public QLabel {
+public:
+    /// `name` is the object name the window's controls use for its caption.
+    WindowTitleBar(const QString& name, const QString& caption, QWidget* parent);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QPoint m_grab; ///< the press point relative to the window's top-left; null while not dragging
+    bool m_dragging = false;
+};
+
+} // namespace tv::ui
