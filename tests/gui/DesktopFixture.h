@@ -11,6 +11,7 @@
 #include "app/UserStore.h"
 #include "export/PdfFileOutlet.h"
 #include "render/StoredScript.h"
+#include "ui/DesktopApplication.h"
 #include "ui/MainWindow.h"
 #include "ui/ReportSession.h"
 
@@ -28,8 +29,9 @@ inline void ensureWidgetApplication()
     static char name[] = "gui_test";
     static char* argv[] = {name, nullptr};
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The program's own application object, so an error escaping a handler meets its error report.
     // Never destroyed: windows and the browser engine tear down their own parts at exit first.
-    new QApplication(argc, argv);
+    new DesktopApplication(argc, argv);
 }
 
 inline const QDate kDemoDay(2026, 12, 1);
