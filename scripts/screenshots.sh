@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the desktop program for the README: the login, the main window, the print panel, the
-# download options and progress, and the help window on a demo installation, drawn by a real X
-# server (Xvfb) into docs/.
+# download options and progress, the mailbox and compose windows, and the help window on a demo
+# installation, drawn by a real X server (Xvfb) into docs/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}

@@ -12,10 +12,12 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -44,6 +46,32 @@ remote::Rowset gridRows(const QList<messages::StoredMessage>& messages)
         rows.rows.append({m.received, m.title, m.type});
     return rows;
 }
+
+// The type's colours stay on the current row as well, so it reads as the grid's other rows of its
+// type; a navy outline marks it instead of the selection's fill. Rows of no type are selected as usual.
+class MessageRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!(option.state & QStyle::State_Selected) || !index.data(Qt::BackgroundRole).isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, plain, index);
+        painter->save();
+        painter->setPen(QPen(QColor(0x2f, 0x4b, 0x73), 2));
+        const QRect r = option.rect.adjusted(0, 1, 0, -1);
+        painter->drawLine(r.topLeft(), r.topRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        if (index.column() == 0) painter->drawLine(r.topLeft(), r.bottomLeft());
+        if (index.column() == index.model()->columnCount() - 1) painter->drawLine(r.topRight(), r.bottomRight());
+        painter->restore();
+    }
+};
 
 QPushButton* button(const QString& caption, const char* name, const QString& tip, QWidget* parent)
 {
@@ -95,10 +123,9 @@ TfMail::TfMail(app::Tdm& tdm, QWidget* parent)
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setColumnWidth(0, 92);
     m_grid->setColumnWidth(1, 159);
-    m_grid->setMinimumWidth(300);
-    m_grid->setMaximumWidth(340);
-    // The row colours stay visible on the current row: a frame marks it instead of a fill.
-    m_grid->setStyleSheet(QStringLiteral("QTableView::item:selected { border: 2px solid #2f4b73; }"));
+    m_grid->setItemDelegate(new MessageRowDelegate(m_grid));
+    m_grid->setMinimumWidth(360);
+    m_grid->setMaximumWidth(400);
 
     m_date = new QLabel(this);
     m_date->setObjectName(QStringLiteral("DBText1"));
@@ -139,6 +166,7 @@ TfMail::TfMail(app::Tdm& tdm, QWidget* parent)
     m_preview->setZoom(70);
 
     auto* bar = new QHBoxLayout;
+    bar->setSpacing(6);
     bar->addWidget(print);
     bar->addWidget(setup);
     bar->addWidget(write);
@@ -152,20 +180,26 @@ TfMail::TfMail(app::Tdm& tdm, QWidget* parent)
     bar->addWidget(close);
 
     auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(10);
+    fields->setVerticalSpacing(2);
     fields->addWidget(caption(tr("Date"), this), 0, 0);
     fields->addWidget(m_date, 0, 1);
     fields->addWidget(caption(tr("Title"), this), 1, 0);
     fields->addWidget(m_title, 1, 1);
     fields->setColumnStretch(1, 1);
     auto* right = new QVBoxLayout;
+    right->setSpacing(6);
     right->addLayout(fields);
     right->addWidget(m_scroll, 1);
     auto* body = new QHBoxLayout;
+    body->setSpacing(10);
     body->addWidget(m_grid);
     body->addLayout(right, 1);
 
+    // The outer layout has no spacing (the title bar meets the frame); the inner ones set their own.
     auto* inner = new QVBoxLayout;
     inner->setContentsMargins(10, 8, 10, 10);
+    inner->setSpacing(8);
     inner->addLayout(bar);
     inner->addLayout(body, 1);
     auto* layout = new QVBoxLayout(this);
@@ -173,7 +207,6 @@ TfMail::TfMail(app::Tdm& tdm, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(title);
     layout->addLayout(inner, 1);
-    setStyleSheet(QStringLiteral("TfMail { border: 1px solid rgb(0,128,255); }"));
 
     setTabOrder(m_grid, print);
     setTabOrder(print, setup);
@@ -253,6 +286,12 @@ void TfMail::done(int result)
     if (const store::StoreResult cleared = messages::clearNewMail(m_tdm.config); !cleared.ok)
         m_tdm.ShowNotice(tr("The messages could not be marked as read"), cleared.message);
     QDialog::done(result);
+}
+
+void TfMail::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    drawWindowEdge(*this);
 }
 
 } // namespace tv::ui

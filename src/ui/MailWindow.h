@@ -58,6 +58,9 @@ public:
     /// FormClose: MAIL.MESSAGES "F", whichever way the window closes.
     void done(int result) override;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void dsMess1DataChange(int row);
 

@@ -47,6 +47,8 @@ TfNewMail::TfNewMail(QWidget* parent) : QDialog(parent)
 
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setHorizontalSpacing(10);
+    form->setVerticalSpacing(8);
     const auto label = [this](const QString& text, QWidget* buddy) {
         auto* l = new QLabel(text, this);
         l->setBuddy(buddy);
@@ -57,12 +59,15 @@ TfNewMail::TfNewMail(QWidget* parent) : QDialog(parent)
     form->addRow(label(tr("&Subject:"), m_subject), m_subject);
     form->addRow(label(tr("M&essage:"), m_message), m_message);
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
     buttons->addWidget(m_busy, 1);
     buttons->addStretch(1);
     buttons->addWidget(m_send);
     buttons->addWidget(close);
+    // The outer layout has no spacing (the title bar meets the frame); the inner ones set their own.
     auto* inner = new QVBoxLayout;
     inner->setContentsMargins(14, 12, 14, 12);
+    inner->setSpacing(10);
     inner->addLayout(form, 1);
     inner->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
@@ -70,7 +75,6 @@ TfNewMail::TfNewMail(QWidget* parent) : QDialog(parent)
     layout->setSpacing(0);
     layout->addWidget(title);
     layout->addLayout(inner, 1);
-    setStyleSheet(QStringLiteral("TfNewMail { border: 1px solid rgb(0,128,255); }"));
 
     setTabOrder(m_name, m_subject);
     setTabOrder(m_subject, m_message);
@@ -122,6 +126,12 @@ void TfNewMail::sendEnded(bool taken)
     m_busy->hide();
     m_send->setEnabled(true);
     if (taken) accept();
+}
+
+void TfNewMail::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    drawWindowEdge(*this);
 }
 
 } // namespace tv::ui

@@ -30,6 +30,9 @@ signals:
     /// FlatButton1Click: the three fields as typed (untrimmed).
     void sendRequested(const QString& customerName, const QString& subject, const QString& message);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void FlatButton1Click();
 

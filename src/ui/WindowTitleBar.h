@@ -1,5 +1,6 @@
 // The caption bar of a borderless window: a coloured strip with the window's title that moves
-// the window when dragged, since the system draws no frame to hold.
+// the window when dragged, since the system draws no frame to hold; and the thin line the
+// window draws round itself in the bar's colour.
 #pragma once
 
 #include <QLabel>
@@ -19,5 +20,8 @@ private:
     QPoint m_grab; ///< the press point relative to the window's top-left; null while not dragging
     bool m_dragging = false;
 };
+
+/// Draws the one-pixel edge of `window` (from its paintEvent; its layout leaves a margin of 1).
+void drawWindowEdge(QWidget& window);
 
 } // namespace tv::ui

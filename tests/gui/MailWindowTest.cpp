@@ -185,6 +185,14 @@ TEST_F(MailboxTest, ColoursEachTypeAndHeadsMessagesToTheLaboratory)
             EXPECT_EQ(model->index(i, column).data(Qt::BackgroundRole).value<QColor>(), c.background);
         EXPECT_EQ(model->index(i, 0).data(Qt::ForegroundRole).value<QColor>(), c.text);
         mailbox()->grid()->setCurrentIndex(model->index(i, 0));
+        // The current row keeps its type's colour on the screen too.
+        if (c.background.isValid()) {
+            QTableView* grid = mailbox()->grid();
+            const QRect cell = grid->visualRect(model->index(i, 1));
+            const QImage shown = grid->viewport()->grab().toImage();
+            const qreal ratio = shown.devicePixelRatio();
+            EXPECT_EQ(shown.pixelColor(QPoint(cell.right() - 8, cell.center().y()) * ratio), c.background);
+        }
         const QString heading = pageTexts().value(0);
         EXPECT_EQ(heading, QString::fromLatin1(c.type) == "L" ? "MESSAGE TO REFERENCE LABORATORY"
                                                               : "MESSAGE FROM REFERENCE LABORATORY");

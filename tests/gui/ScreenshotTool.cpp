@@ -1,4 +1,4 @@
-// desktop_screenshots OUT_DIR: the main window, the print panel and the help window on a demo
+// desktop_screenshots OUT_DIR: the main window, its panels, the mailbox and the help window on a demo
 // installation, saved as PNG files for the README. Run under a real X server (Xvfb), so the
 // pictures show what a desk shows.
 #include "../export/DemoReportList.h"
@@ -6,12 +6,15 @@
 #include "app/UserStore.h"
 #include "lab/DemoCatalogue.h"
 #include "lab/DemoReports.h"
+#include "messages/MessageText.h"
 #include "render/PrintOutlet.h"
 #include "render/StoredScript.h"
 #include "ui/HelpWindow.h"
 #include "ui/LabWorker.h"
 #include "ui/LoginDialog.h"
+#include "ui/MailWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/NewMailWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,6 +115,40 @@ int main(int argc, char** argv)
     ok = save(&window, out + QStringLiteral("/download-progress.png")) && ok;
     for (int waited = 0; !ended && waited < 200; ++waited)
         QTest::qWait(100);
+
+    // The mailbox on the account's messages (one of them written to the reference laboratory),
+    // with the compose window beside it.
+    int idx = 0;
+    for (const tv::lab::demo::Message& m : tv::lab::demo::messages()) {
+        if (QLatin1String(m.rs) != QLatin1String("S") || (m.account != 0 && m.account != 1001)) continue;
+        const QDateTime written(day.addDays(-m.daysAgo), QTime(0, 0).addSecs(m.minuteOfDay * 60));
+        tdm.ibDB.executeProcedure(QStringLiteral("ADD_MESS"),
+                                  {day.addDays(-m.daysAgo), QString::fromLatin1(m.title),
+                                   tv::messages::composeStoredText(QString::fromLatin1(m.from), written, m.body),
+                                   QString::fromLatin1(m.type), ++idx});
+    }
+    tdm.ibDB.executeProcedure(
+        QStringLiteral("ADD_MESS"),
+        {day, QStringLiteral("Copy of a referred report"),
+         tv::messages::composeStoredText(QStringLiteral("Front Desk"), QDateTime(day, QTime(11, 42)),
+                                         QStringLiteral("Please send the referred report of SMITH, JOHN again;\r\n"
+                                                        "the first copy did not reach us.")),
+         QStringLiteral("L"), ++idx});
+    tv::ui::TfMail* mailbox = window.mailbox();
+    mailbox->move(window.geometry().topLeft() + QPoint(90, 60));
+    mailbox->FormShow();
+    if (!QTest::qWaitForWindowExposed(mailbox)) return 1;
+    ok = save(mailbox, out + QStringLiteral("/mailbox.png")) && ok;
+    mailbox->FlatButton1Click();
+    tv::ui::TfNewMail* compose = mailbox->composeWindow();
+    if (!QTest::qWaitForWindowExposed(compose)) return 1;
+    QTest::keyClicks(compose->findChild<QWidget*>(QStringLiteral("Edit2")), QStringLiteral("Front Desk"));
+    QTest::keyClicks(compose->findChild<QWidget*>(QStringLiteral("Edit1")), QStringLiteral("Supply order"));
+    QTest::keyClicks(compose->findChild<QWidget*>(QStringLiteral("Memo1")),
+                     QStringLiteral("Please send 2 boxes of red-top tubes with the afternoon pickup."));
+    ok = save(compose, out + QStringLiteral("/compose.png")) && ok;
+    compose->reject();
+    mailbox->reject();
 
     tv::ui::HelpWindow help(tv::ui::parseHelpEntries(tdm.GetConfigIni(QStringLiteral("HELP.URL"))), &window);
     help.resize(1100, 700);
