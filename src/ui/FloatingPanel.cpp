@@ -1,5 +1,6 @@
 #include "ui/FloatingPanel.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -49,6 +50,8 @@ FloatingPanel::FloatingPanel(const QString& name, const QString& caption, const 
 
 void FloatingPanel::showAt(const QPoint& topLeft)
 {
+    QWidget* focus = QApplication::focusWidget();
+    if (!isAncestorOf(focus)) m_returnFocus = focus;
     adjustSize();
     move(topLeft);
     show();
@@ -61,6 +64,15 @@ void FloatingPanel::showAt(const QPoint& topLeft)
             break;
         }
     }
+}
+
+void FloatingPanel::setVisible(bool visible)
+{
+    const bool hadFocus = !visible && isVisible() && isAncestorOf(QApplication::focusWidget());
+    QFrame::setVisible(visible);
+    // Hiding alone would pass the keys on to whatever follows the panel (a link in the header).
+    if (hadFocus && m_returnFocus && m_returnFocus->isVisible() && m_returnFocus->isEnabled())
+        m_returnFocus->setFocus(Qt::OtherFocusReason);
 }
 
 void FloatingPanel::showCentred()

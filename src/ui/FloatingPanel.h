@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 
 class QLabel;
 class QToolButton;
@@ -23,6 +24,8 @@ public:
     void showAt(const QPoint& topLeft);
     /// Centred on the parent (CenterPanel).
     void showCentred();
+    /// Hidden with the keys inside, the panel hands them back to where they were when it showed.
+    void setVisible(bool visible) override;
 
 signals:
     /// The close mark was clicked or Escape pressed; the panel is already hidden.
@@ -30,11 +33,14 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    /// The control that had the keys before the panel showed, if it still exists.
+    QWidget* returnFocus() const { return m_returnFocus; }
 
 private:
     void closeByMark();
 
     QVBoxLayout* m_body = nullptr;
+    QPointer<QWidget> m_returnFocus;
 };
 
 } // namespace tv::ui

@@ -1,6 +1,5 @@
 #include "ui/ProgressPanel.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -43,8 +42,6 @@ ProgressPanel::ProgressPanel(QWidget* parent)
 
 void ProgressPanel::begin(const QString& what, bool cancellable)
 {
-    QWidget* focus = QApplication::focusWidget();
-    m_returnFocus = focus && !isAncestorOf(focus) ? focus : nullptr;
     m_what->setText(what);
     m_cancel->setVisible(cancellable);
     m_cancel->setEnabled(cancellable);
@@ -54,19 +51,14 @@ void ProgressPanel::begin(const QString& what, bool cancellable)
     // With nothing to press here, the keys stay where the person was.
     if (cancellable)
         m_cancel->setFocus();
-    else if (m_returnFocus)
-        m_returnFocus->setFocus();
+    else if (returnFocus())
+        returnFocus()->setFocus();
 }
 
 void ProgressPanel::end()
 {
-    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
     m_tick->stop();
     hide();
-    // Hiding would pass the focus on to whatever follows the panel (a link in the header).
-    if (hadFocus && m_returnFocus && m_returnFocus->isVisible() && m_returnFocus->isEnabled())
-        m_returnFocus->setFocus();
-    m_returnFocus = nullptr;
 }
 
 void ProgressPanel::dprogProgressUpdate()

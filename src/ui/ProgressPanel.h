@@ -6,7 +6,6 @@
 #include "ui/FloatingPanel.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <functional>
 
 class QLabel;
@@ -40,7 +39,6 @@ private:
     QProgressBar* m_bar = nullptr;
     QPushButton* m_cancel = nullptr;
     QTimer* m_tick = nullptr;
-    QPointer<QWidget> m_returnFocus; ///< where the keys were when the operation began
 };
 
 } // namespace tv::ui

@@ -123,6 +123,8 @@ TEST_F(WholeDayTest, log_in_download_open_print_the_unprinted_and_read_a_message
     EXPECT_EQ(m_window->session().list().rows().rows.size(), stored);
     // The messages came with the download, and the Mail button says so.
     EXPECT_TRUE(button("btMail")->property("newMail").toBool());
+    // The panels gone, the keys are back where they were before Alt+D.
+    EXPECT_EQ(focusName(), "Edit1");
 
     // Open a report and print it alone.
     toReportGrid(QString());
@@ -163,6 +165,7 @@ TEST_F(WholeDayTest, log_in_download_open_print_the_unprinted_and_read_a_message
     activate(m_window.get());
     type(Qt::Key_Escape);
     EXPECT_TRUE(find("panel3")->isHidden());
+    EXPECT_EQ(focusName(), "dbgrid");
 
     // Read a message: the mailbox opens on the newest, Down shows the next, Escape closes.
     QSignalSpy shown(m_window.get(), &TfMain::mailboxShown);

@@ -218,6 +218,11 @@ TEST_F(MailboxTest, ComposeSendsOneLineTheLaboratoryStoresAndKeepsTheTextWhenNot
     auto* subject = compose->findChild<QLineEdit*>("Edit1");
     auto* memo = compose->findChild<QPlainTextEdit*>("Memo1");
     ASSERT_TRUE(name && subject && memo);
+    EXPECT_EQ(compose->focusWidget(), name);
+    // The message holds 1023 characters at most.
+    memo->setPlainText(QString(1100, QLatin1Char('x')));
+    EXPECT_EQ(memo->toPlainText().size(), TfNewMail::kMaxMessage);
+    memo->clear();
     QTest::keyClicks(name, "Ana Rivera");
     QTest::keyClicks(subject, "Dr's results");
     QTest::keyClicks(memo, "line one");
