@@ -86,6 +86,7 @@ PrintRunResult PrintRun::run(const store::Rows& rows, const std::vector<PrintEnt
                              const PrintRunOptions& options)
 {
     removeStaleFiles(options);
+    m_renderer.setExportFolders(options.exportResults ? QStringList{options.exportPath} : QStringList{});
     PrintRunResult result;
     const QHash<RowKey, int> byKey = rowsByKey(rows);
     for (const PrintEntry& entry : entries) {

@@ -5,6 +5,7 @@
 #include "render/DateFormat.h"
 #include "render/FontString.h"
 #include "render/PrintOutlet.h"
+#include "script/FileAccess.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -102,13 +103,13 @@ PrnPage::PrnPage(page::PagePrinter& printer, PrintOutlet& outlet)
 {
 }
 
-Variant PrnPage::invoke(script::Context&, int id, script::Invoke kind, std::span<Variant> args)
+Variant PrnPage::invoke(script::Context& cx, int id, script::Invoke kind, std::span<Variant> args)
 {
     if (kind != script::Invoke::Get) script::raise(438);
     m_info.checkArgs(id, args.size());
     m_pendingError.clear();
     Variant result;
-    call(id, args, result);
+    call(cx, id, args, result);
     if (!m_pendingError.isEmpty()) fail(std::exchange(m_pendingError, QString()));
     return result;
 }
@@ -119,8 +120,13 @@ QPoint PrnPage::position(double x, double y) const
     return {device.px(x) + m_offX, device.py(y) + m_offY};
 }
 
-void PrnPage::call(int id, std::span<Variant> a, Variant& result)
+void PrnPage::call(script::Context& cx, int id, std::span<Variant> a, Variant& result)
 {
+    // Pictures are files: read only where the engine's file access allows (no name draws nothing).
+    const auto file = [&](int i) {
+        const QString name = a[i].toString();
+        return name.isEmpty() ? name : script::permittedPath(cx, name, script::FileAccess::Use::Read);
+    };
     page::PageCanvas& canvas = m_printer.canvas();
     const page::PageDevice& device = m_printer.device();
     const auto num = [&](int i) { return a[i].toDouble(); };
@@ -178,7 +184,7 @@ void PrnPage::call(int id, std::span<Variant> a, Variant& result)
         m_offY = device.ly(num(1));
         break;
     case kImage:
-        image(str(0), num(1), num(2), num(3), num(4));
+        image(file(0), num(1), num(2), num(3), num(4));
         break;
     case kSelectPrinter:
         selectPrinter(str(0));
@@ -230,7 +236,7 @@ void PrnPage::call(int id, std::span<Variant> a, Variant& result)
         result = Variant(formatDate(str(0), str(1)));
         break;
     case kImageWmf:
-        imageWmf(str(0));
+        imageWmf(file(0));
         break;
     default:
         script::raise(438);

@@ -29,7 +29,7 @@ public:
     int offsetY() const { return m_offY; }
 
 private:
-    void call(int id, std::span<script::Variant> args, script::Variant& result);
+    void call(script::Context& cx, int id, std::span<script::Variant> args, script::Variant& result);
     QPoint position(double x, double y) const;
     void textXY(double x, double y, const QString& text, const QString& anchor);
     void printList(double x, double y, const QString& text, bool boxed);

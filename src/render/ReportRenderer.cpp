@@ -26,6 +26,41 @@ const QString kPageScript = QStringLiteral("page script");
 const QString kReportProgram = QStringLiteral("report program");
 const QString kExportProgram = QStringLiteral("export program");
 
+QString shownFolder(const QString& folder)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(folder));
+}
+
+script::FileAccess reportFileAccess(const QString& appFolder)
+{
+    if (appFolder.isEmpty())
+        return script::FileAccess::confined(
+            {}, {}, QStringLiteral("page scripts and report programs may read and write no files here"));
+    return script::FileAccess::confined(
+        {appFolder}, {},
+        QStringLiteral("page scripts and report programs may read files only inside the installation folder %1 "
+                       "and write none")
+            .arg(shownFolder(appFolder)));
+}
+
+script::FileAccess exportFileAccess(const QString& appFolder, const QStringList& exportFolders)
+{
+    QStringList shown;
+    for (const QString& folder : exportFolders)
+        if (!folder.isEmpty()) shown.append(shownFolder(folder));
+    const QString reads = appFolder.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" and inside the installation folder %1").arg(shownFolder(appFolder));
+    const QString rule =
+        shown.isEmpty()
+            ? QStringLiteral("export programs may write files only inside the export folder of a print run, and read "
+                             "them there%1")
+                  .arg(reads)
+            : QStringLiteral("export programs may write files only inside the export folder %1, and read them there%2")
+                  .arg(shown.join(QLatin1String(", ")), reads);
+    return script::FileAccess::confined({appFolder}, exportFolders, rule);
+}
+
 /// Lines as the engine counts them: CR LF, CR and LF each end one.
 int lineCount(const QString& text)
 {
@@ -78,6 +113,7 @@ ReportRenderer::ReportRenderer(NoticeFunction notice, PrintOutlet* outlet)
                    m_failurePlace.isEmpty() ? error.source : error.source + QLatin1Char('\n') + m_failurePlace);
         };
     };
+    updateFileAccess();
     m_report->setErrorHandler(handler("REPORT "));
     m_export->setErrorHandler(handler("EXPORT "));
     auto* prnPage = new PrnPage(*m_printer, *outlet);
@@ -109,6 +145,24 @@ bool ReportRenderer::setExportProgram(const QString& text)
     return m_export->addCode(text, kExportProgram);
 }
 
+void ReportRenderer::setAppFolder(const QString& folder)
+{
+    m_appFolder = folder;
+    updateFileAccess();
+}
+
+void ReportRenderer::setExportFolders(const QStringList& folders)
+{
+    m_exportFolders = folders;
+    updateFileAccess();
+}
+
+void ReportRenderer::updateFileAccess()
+{
+    m_report->setFileAccess(reportFileAccess(m_appFolder));
+    m_export->setFileAccess(exportFileAccess(m_appFolder, m_exportFolders));
+}
+
 void ReportRenderer::setOffsetTexts(const QString& x, const QString& y)
 {
     m_xOffsetText = x;
@@ -122,7 +176,14 @@ bool ReportRenderer::run(script::ScriptEngine& engine, const QString& statement,
         m_failurePlace.clear();
     }
     ++m_depth;
+    // The report program's text runs in the export engine with the report engine's rights.
+    std::optional<script::FileAccess> exportAccess;
+    if (&engine == m_export.get() && name == kReportProgram) {
+        exportAccess = engine.fileAccess();
+        engine.setFileAccess(m_report->fileAccess());
+    }
     const bool ok = engine.executeStatement(statement, name);
+    if (exportAccess) engine.setFileAccess(*std::move(exportAccess));
     --m_depth;
     // A document left open by a failed drawing would refuse the next report's margins.
     if (!ok && m_depth == 0 && m_printer->isPrinting()) m_printer->endDoc();

@@ -1,6 +1,9 @@
 // Renders report rows headless: the report engine (page script + PRN_PAGE) and the export engine
 // receive each row's program in a fixed order of steps, and reference-laboratory rows are drawn
 // from their page pictures. Script failures reach one notice callback, "REPORT ..." / "EXPORT ...".
+// The laboratory writes the page script and report programs: they may read files only inside the
+// installation folder and write none. The export program may also write inside the export folders
+// it is given; the report program, though it runs in the export engine too, gets no more there.
 #pragma once
 
 #include <QString>
@@ -47,8 +50,10 @@ public:
     void setOffsetTexts(const QString& x, const QString& y);
     void setReferenceMode(bool on) { m_referenceMode = on; }
     bool referenceMode() const { return m_referenceMode; }
-    /// Where reference pages are written (P<k>.txt, p<k>.wmf) and the reader of PRINT.*OFFSET.LC.
-    void setAppFolder(const QString& folder) { m_appFolder = folder; }
+    /// Where reference pages are written (P<k>.txt, p<k>.wmf), and the one folder scripts may read.
+    void setAppFolder(const QString& folder);
+    /// The folders the export program may write into (the run's export folder); none at start.
+    void setExportFolders(const QStringList& folders);
     void setConfigReader(ConfigReader reader) { m_config = std::move(reader); }
 
     /// The current row changed: run its program (or draw its pictures in the reference mode).
@@ -72,6 +77,7 @@ public:
 
 private:
     void notify(const QString& instruction, const QString& content) const;
+    void updateFileAccess();
     bool run(script::ScriptEngine& engine, const QString& statement, const QString& name = {});
     QString failurePlaceOf(const script::ErrorInfo& error) const;
     void onNewPage();
@@ -96,6 +102,7 @@ private:
     QString m_yOffsetText = QStringLiteral("0/16");
     bool m_referenceMode = false;
     QString m_appFolder;
+    QStringList m_exportFolders;
     ConfigReader m_config;
     int m_depth = 0;
     bool m_stepFailed = false;

@@ -11,6 +11,8 @@
 
 namespace tv::script {
 
+class FileAccess;
+
 /// Engine services for built-ins and library objects. The engine running the current call is
 /// also reachable as Context::current() (for code without a Context parameter).
 class Context {
@@ -34,6 +36,8 @@ public:
     /// InputBox: the text entered, or nothing when cancelled.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                             const QString& defaultText) = 0;
+    /// What the host lets the running script do with files.
+    virtual const FileAccess& fileAccess() const = 0;
 
     /// Per-engine state of a library module (Rnd's seed...), created on first use.
     template <class T> T& state()

@@ -5,6 +5,7 @@
 
 #include "script/Ast.h"
 #include "script/Builtins.h"
+#include "script/FileAccess.h"
 #include "script/Lexer.h"
 #include "script/ScriptEngine.h"
 
@@ -82,6 +83,8 @@ public:
     Variant procedureReference(const QString& name) override;
     int messageBox(const QString& prompt, int buttons, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& def) override;
+    const FileAccess& fileAccess() const override { return m_fileAccess; }
+    FileAccess m_fileAccess = FileAccess::none();
 
     /// Counts bytes of values the script has just made (strings, arrays, objects); every so many
     /// the heap is measured and a run past the memory limit stops with error 7.

@@ -89,6 +89,16 @@ void ScriptEngine::setMemoryLimit(int64_t bytes)
     m_impl->engine.setMemoryLimit(bytes);
 }
 
+void ScriptEngine::setFileAccess(FileAccess access)
+{
+    m_impl->engine.m_fileAccess = std::move(access);
+}
+
+const FileAccess& ScriptEngine::fileAccess() const
+{
+    return m_impl->engine.m_fileAccess;
+}
+
 void ScriptEngine::setMessageBoxHandler(std::function<int(const QString&, int, const QString&)> handler)
 {
     m_impl->engine.m_messageBox = std::move(handler);

@@ -3,6 +3,7 @@
 // global scope; named objects may expose their members globally; failures reach an error callback.
 #pragma once
 
+#include "script/FileAccess.h"
 #include "script/Variant.h"
 
 #include <chrono>
@@ -55,6 +56,9 @@ public:
     /// Memory the engine's values (strings, arrays, objects) may take, 256 MB by default (at least
     /// 1 MB); a script needing more stops with run-time error 7 "Out of memory".
     void setMemoryLimit(int64_t bytes);
+    /// What scripts may do with files; no file access at all until the host says otherwise.
+    void setFileAccess(FileAccess access);
+    const FileAccess& fileAccess() const;
     /// Dialogs of MsgBox/InputBox; without handlers MsgBox answers vbOK and InputBox cancels.
     void setMessageBoxHandler(std::function<int(const QString& prompt, int buttons, const QString& title)> handler);
     void setInputBoxHandler(

@@ -1,6 +1,6 @@
 // tvscript FILE.vbs [ARGUMENT...]: runs a script file in a fresh engine with a WScript object (standard
 // streams, arguments), as the script writers' command-line host and the test driver. Exit 0, 65 on a compile error, 70
-// on a run-time error.
+// on a run-time error. Scripts here are the user's own: they reach every file the user may.
 #include "script/Builtins.h"
 #include "script/ScriptEngine.h"
 #include "script/library/Args.h"
@@ -369,6 +369,7 @@ int main(int argc, char** argv)
     const QString text = decodeScript(file.readAll());
 
     ScriptEngine engine;
+    engine.setFileAccess(FileAccess::unconfined());
     if (const char* ms = std::getenv("TVSCRIPT_TIMEOUT_MS"))
         engine.setTimeout(std::chrono::milliseconds(std::atoll(ms)));
     if (const char* mb = std::getenv("TVSCRIPT_MEMORY_MB")) engine.setMemoryLimit(std::atoll(mb) << 20);

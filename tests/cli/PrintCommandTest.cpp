@@ -323,6 +323,103 @@ TEST_F(PrintCommandTest, the_installation_export_program_replaces_the_built_in_o
     EXPECT_EQ(readFile(path("hl7/VENDOR_26120018.TXT")), "WASHINGTON REED, JAMES EARL");
 }
 
+TEST_F(PrintCommandTest, laboratory_and_vendor_programs_reach_only_their_folders)
+{
+    QTemporaryDir outside;
+    const QString victim = QDir(outside.path()).filePath("victim.txt");
+    const QString escaped = QDir(outside.path()).filePath("escaped.txt");
+    const QString readRule = "page scripts and report programs may read files only inside the installation folder " +
+                             m_dir.path() + " and write none";
+    const QString exportRule = "export programs may write files only inside the export folder " + path("hl7");
+    const QByteArray demoPageScript = readFile(source("demo/reports/page-script.vbs"));
+    struct Case {
+        const char* what;
+        QString reportProgram; ///< replaces 26120017's program when set
+        QString mainLine;      ///< a line the page script's main runs first, when set
+        QString exportProgram; ///< EXPORT.DAT's Export body, when set
+        QString says;
+        QString place;
+    } const cases[] = {
+        {"a report program reads a system file",
+         "x = CreateObject(\"Scripting.FileSystemObject\").OpenTextFile(\"/etc/passwd\").ReadAll",
+         {},
+         {},
+         "Permission denied: \"/etc/passwd\" cannot be read: " + readRule,
+         "Report program, line 1: x = "
+         "CreateObject(\"Scripting.FileSystemObject\").OpenTextFile(\"/etc/passwd\").ReadAll"},
+        {"a report program deletes through a link pointing out",
+         "CreateObject(\"Scripting.FileSystemObject\").DeleteFile \"" + path("out/victim.txt") + "\"",
+         {},
+         {},
+         "Permission denied: \"" + path("out/victim.txt") + "\"",
+         "Report program, line 1: CreateObject("},
+        {"a page script writes in the installation folder",
+         {},
+         "CreateObject(\"Scripting.FileSystemObject\").CreateTextFile \"" + path("page.txt") + "\"",
+         {},
+         "Permission denied: \"" + path("page.txt") + "\" cannot be written: " + readRule,
+         "Page script, line "},
+        {"an export program climbs out of the export folder",
+         {},
+         {},
+         "CreateObject(\"Scripting.FileSystemObject\").CreateTextFile FilePath & \"../escaped.txt\"",
+         "Permission denied: \"" + path("hl7/../escaped.txt") + "\"",
+         "Export program, line 2: "},
+        {"an export program writes an absolute path",
+         {},
+         {},
+         "CreateObject(\"Scripting.FileSystemObject\").CreateTextFile \"" + escaped + "\"",
+         "Permission denied: \"" + escaped + "\" cannot be written: " + exportRule,
+         "Export program, line 2: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case on an installation of its own.
+        for (const QFileInfo& entry :
+             QDir(m_dir.path()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
+                                                : QFile::remove(entry.filePath());
+        SetUp();
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("keep") == 4);
+        }
+        ASSERT_TRUE(QFile::link(outside.path(), path("out")));
+        store::Connection db;
+        ASSERT_TRUE(store::openDatabase(db, m_dir.path()).ok);
+        if (!c.reportProgram.isEmpty())
+            ASSERT_TRUE(
+                db.execute("UPDATE EXTERNAL_REPORT SET REP_CODE = ? WHERE LABID = 26120017", {c.reportProgram}).ok);
+        if (!c.mainLine.isEmpty()) {
+            QByteArray script = demoPageScript;
+            script.replace("Sub main(printed)\r\n", "Sub main(printed)\r\n" + c.mainLine.toLatin1() + "\r\n");
+            script.replace("Sub main(printed)\n", "Sub main(printed)\n" + c.mainLine.toLatin1() + "\n");
+            ASSERT_NE(script, demoPageScript);
+            ASSERT_TRUE(store::ConfigStore(db)
+                            .addConfig("SYSTEM.PAGE", " ", QString::fromLatin1(render::encodeStoredScript(script)))
+                            .ok);
+        }
+        db.close();
+        if (!c.exportProgram.isEmpty()) {
+            QFile vendor(path("EXPORT.DAT"));
+            ASSERT_TRUE(vendor.open(QIODevice::WriteOnly));
+            vendor.write(("Sub Export(FilePath)\r\n  " + c.exportProgram + "\r\nEnd Sub\r\n").toLatin1());
+        }
+        const Outcome run = tallyvane({"print", "--all", "--download-date", kDay, "--export", "--pdf", path("pdf")});
+        EXPECT_EQ(run.status, 1) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains("Report 26120017 CBCD: ")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("  " + c.place)) << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains("reports: ")) << run.out.toStdString(); // no summary of a run that stopped
+        EXPECT_EQ(printed(), (QStringList{"26120017|false", "26120018|false", "26120022|false"}));
+        EXPECT_TRUE(counter().isEmpty());
+        EXPECT_EQ(readFile(victim), "keep");
+        EXPECT_FALSE(QFile::exists(escaped));
+        EXPECT_FALSE(QFile::exists(path("page.txt")));
+        EXPECT_EQ(files(path("hl7")), QStringList());
+    }
+}
+
 TEST_F(PrintCommandTest, refuses_what_it_cannot_do_before_touching_a_report)
 {
     struct Case {

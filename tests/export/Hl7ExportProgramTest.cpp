@@ -40,6 +40,7 @@ TEST(Hl7ExportProgram, the_built_in_program_writes_the_checked_message)
     ASSERT_TRUE(renderer.exportEngine().executeStatement(QString::fromLatin1(values)))
         << notices.join('\n').toStdString();
     QTemporaryDir dir;
+    renderer.setExportFolders({dir.path()});
     ASSERT_TRUE(renderer.runExportStatement(QStringLiteral("Export \"%1/\"").arg(dir.path())))
         << notices.join('\n').toStdString();
 

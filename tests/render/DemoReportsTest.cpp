@@ -80,6 +80,7 @@ TEST_F(DemoReportsTest, reprints_are_marked)
 TEST_F(DemoReportsTest, report_values_feed_the_hl7_export)
 {
     QTemporaryDir dir;
+    m_renderer.setExportFolders({dir.path()});
     for (const DemoReport& report : kReports) {
         SCOPED_TRACE(report.file);
         ASSERT_TRUE(m_renderer.rowChanged({readSource(QStringLiteral("demo/reports/") + report.file), false}));

@@ -15,7 +15,11 @@ const char* const kDocScript = "Dim r\r\n";
 
 class PrnPageTest : public RenderTest {
 protected:
-    void SetUp() override { loadScript(kDocScript); }
+    void SetUp() override
+    {
+        m_renderer.setAppFolder(m_dir.path()); // pictures are read from the installation folder
+        loadScript(kDocScript);
+    }
     QString path(const QString& name) { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
 };

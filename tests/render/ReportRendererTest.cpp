@@ -129,6 +129,84 @@ TEST_F(ReportRendererTest, errors_name_the_program_and_line)
     EXPECT_EQ(renderer.failurePlace(), "");
 }
 
+TEST_F(ReportRendererTest, each_kind_of_program_reaches_only_its_folders)
+{
+    QTemporaryDir app, exported;
+    {
+        QFile logo(QDir(app.path()).filePath("logo.txt"));
+        ASSERT_TRUE(logo.open(QIODevice::WriteOnly) && logo.write("logo") == 4);
+    }
+    const QString pageScript = "Sub main(printed)\r\n  If writeInMain Then\r\n"
+                               "    CreateObject(\"Scripting.FileSystemObject\").CreateTextFile(APP & \"p.txt\")\r\n"
+                               "  End If\r\nEnd Sub\r\n";
+    const QString exportProgram =
+        "Sub Export(FilePath)\r\n"
+        "  Set f = CreateObject(\"Scripting.FileSystemObject\").CreateTextFile(FilePath & \"PAT.HL7\")\r\n"
+        "  f.Write LOGO\r\n  f.Close\r\nEnd Sub\r\n";
+    const QString readRule = "page scripts and report programs may read files only inside the installation folder " +
+                             QDir::toNativeSeparators(app.path()) + " and write none";
+    const QString prelude =
+        QStringLiteral("APP = \"%1/\" : EXPORTS = \"%2/\" : writeInMain = False\r\n").arg(app.path(), exported.path());
+    struct Case {
+        const char* what;
+        QString program; ///< the report program, after the line that sets APP and EXPORTS
+        QString notice;
+        QString place;
+    } const cases[] = {
+        {"the report program reads outside",
+         "x = CreateObject(\"Scripting.FileSystemObject\").OpenTextFile(\"/etc/passwd\").ReadAll",
+         "REPORT Permission denied: \"/etc/passwd\" cannot be read: " + readRule,
+         "Report program, line 2: x = "
+         "CreateObject(\"Scripting.FileSystemObject\").OpenTextFile(\"/etc/passwd\").ReadAll"},
+        {"the report program draws a picture from outside", "Image APP & \"../x.bmp\", 1, 1, 1, 1",
+         "REPORT Permission denied: \"" + app.path() + "/../x.bmp\"",
+         "Report program, line 2: Image APP & \"../x.bmp\", 1, 1, 1, 1"},
+        {"the report program writes in the installation folder",
+         "Set f = CreateObject(\"Scripting.FileSystemObject\").CreateTextFile(APP & \"r.txt\")",
+         "REPORT Permission denied: \"" + app.path() + "/r.txt\" cannot be written: " + readRule,
+         "Report program, line 2: Set f = CreateObject(\"Scripting.FileSystemObject\").CreateTextFile(APP & "
+         "\"r.txt\")"},
+        // Only the export engine lacks PRN_PAGE: the report program's text gets no more rights there.
+        {"the report program writes into the export folder from the export engine",
+         "If Not IsObject(PRN_PAGE) Then CreateObject(\"Scripting.FileSystemObject\").CreateTextFile(EXPORTS & "
+         "\"x.HL7\")",
+         "EXPORT Permission denied: \"" + exported.path() + "/x.HL7\" cannot be written: " + readRule,
+         "Report program, line 2: If Not IsObject(PRN_PAGE) Then "
+         "CreateObject(\"Scripting.FileSystemObject\").CreateTextFile(EXPORTS & \"x.HL7\")"},
+        {"the page script writes", "writeInMain = True",
+         "REPORT Permission denied: \"" + app.path() + "/p.txt\" cannot be written: " + readRule,
+         "Page script, line 3: CreateObject(\"Scripting.FileSystemObject\").CreateTextFile(APP & \"p.txt\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<QString, QString>> notices;
+        ReportRenderer renderer([&](const QString& i, const QString& content) { notices.emplace_back(i, content); });
+        renderer.setAppFolder(app.path());
+        renderer.setExportFolders({exported.path()});
+        ASSERT_TRUE(renderer.setPageScript(pageScript));
+        ASSERT_TRUE(renderer.setExportProgram(exportProgram));
+        EXPECT_FALSE(renderer.rowChanged({prelude + c.program, false}));
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_TRUE(notices[0].first.startsWith(c.notice)) << notices[0].first.toStdString();
+        EXPECT_EQ(renderer.failurePlace(), c.place);
+        EXPECT_EQ(QDir(exported.path()).entryList(QDir::Files), QStringList());
+        EXPECT_EQ(QDir(app.path()).entryList(QDir::Files), QStringList{"logo.txt"});
+
+        // The export program itself still writes its file: the engine's own rights came back.
+        notices.clear();
+        ASSERT_TRUE(renderer.rowChanged(
+            {prelude + "LOGO = CreateObject(\"Scripting.FileSystemObject\").OpenTextFile(APP & \"logo.txt\").ReadAll",
+             false}))
+            << (notices.empty() ? "" : notices[0].first.toStdString());
+        ASSERT_TRUE(renderer.runExportStatement(QStringLiteral("Export \"%1/\"").arg(exported.path())))
+            << (notices.empty() ? "" : notices[0].first.toStdString());
+        QFile hl7(QDir(exported.path()).filePath("PAT.HL7"));
+        ASSERT_TRUE(hl7.open(QIODevice::ReadOnly));
+        EXPECT_EQ(hl7.readAll(), "logo");
+        hl7.remove();
+    }
+}
+
 TEST_F(ReportRendererTest, export_errors_are_export_notices)
 {
     EXPECT_FALSE(m_renderer.runExportStatement("Export \"C:\\\""));

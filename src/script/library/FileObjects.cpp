@@ -1,6 +1,8 @@
 // File and Folder objects of the file system object, and the Files/SubFolders collections. Each
-// holds only its path and asks the file system when a property is read.
+// holds only its path and asks the file system when a property is read, each time under the engine's
+// file access of that moment.
 
+#include "script/FileAccess.h"
 #include "script/library/Args.h"
 #include "script/library/FileSystem.h"
 
@@ -113,37 +115,43 @@ Variant Entry::invoke(Context& cx, int id, Invoke kind, std::span<Variant> args)
     if (kind != Invoke::Get)
         raise(450);
     m_info.checkArgs(id, args.size());
-    const QFileInfo info(m_path);
+    const QString path = permittedPath(cx, m_path, FileAccess::Use::Read);
+    const QFileInfo info(path);
     if (!(isFolder() ? info.isDir() : info.isFile()))
         raise(isFolder() ? 76 : 53);
     switch (id) {
     case kPath: return Variant(info.absoluteFilePath());
     case kName: return Variant(info.fileName().isEmpty() ? info.absoluteFilePath() : info.fileName());
-    case kSize: return Variant::fromWhole(isFolder() ? folderSize(m_path) : info.size());
+    case kSize: return Variant::fromWhole(isFolder() ? folderSize(path) : info.size());
     case kDateCreated: return Variant::fromDate(serialOf(info.birthTime().isValid() ? info.birthTime() : info.lastModified()));
     case kDateLastModified: return Variant::fromDate(serialOf(info.lastModified()));
     case kDateLastAccessed: return Variant::fromDate(serialOf(info.lastRead()));
-    case kParentFolder: return info.absoluteDir() == QDir(m_path) ? Variant::nothing() : folderObject(info.absolutePath());
-    case kIsRootFolder: return Variant::fromBool(QDir(m_path).isRoot());
-    case kFiles: return indexed(cx, Variant::fromObject(new Listing(m_path, false)), args);
-    case kSubFolders: return indexed(cx, Variant::fromObject(new Listing(m_path, true)), args);
-    case kDelete:
-        if (!(isFolder() ? QDir(m_path).removeRecursively() : QFile::remove(m_path)))
+    case kParentFolder: return info.absoluteDir() == QDir(path) ? Variant::nothing() : folderObject(info.absolutePath());
+    case kIsRootFolder: return Variant::fromBool(QDir(path).isRoot());
+    case kFiles: return indexed(cx, Variant::fromObject(new Listing(path, false)), args);
+    case kSubFolders: return indexed(cx, Variant::fromObject(new Listing(path, true)), args);
+    case kDelete: {
+        const QString gone =
+            permittedPath(cx, m_path, isFolder() ? FileAccess::Use::Write : FileAccess::Use::WriteEntry);
+        if (!(isFolder() ? QDir(gone).removeRecursively() : QFile::remove(gone)))
             raise(70);
         return {};
+    }
     case kCopy: {
         const QString target = nativePath(args[0].toString());
         const bool intoFolder = target.endsWith(u'/') || QFileInfo(target).isDir();
-        copyFile(cx, m_path, intoFolder ? QDir(target).filePath(info.fileName()) : target, boolArg(args, 1, true));
+        copyFile(cx, path, intoFolder ? QDir(target).filePath(info.fileName()) : target, boolArg(args, 1, true));
         return {};
     }
     case kMove: {
+        const QString from = permittedPath(cx, m_path, FileAccess::Use::WriteEntry);
         QString target = nativePath(args[0].toString());
-        if (target.endsWith(u'/') || QFileInfo(target).isDir())
+        if (target.endsWith(u'/') || QFileInfo(permittedPath(cx, target, FileAccess::Use::Write)).isDir())
             target = QDir(target).filePath(info.fileName());
+        target = permittedPath(cx, target, FileAccess::Use::WriteEntry);
         if (QFileInfo::exists(target))
             raise(58);
-        if (!QFile::rename(m_path, target))
+        if (!QFile::rename(from, target))
             raise(70);
         m_path = target;
         return {};
@@ -154,7 +162,7 @@ Variant Entry::invoke(Context& cx, int id, Invoke kind, std::span<Variant> args)
         how.create = true;
         how.failIfExists = !boolArg(args, 1, true);
         how.format = boolArg(args, 2, false) ? -1 : 0;
-        return openTextStream(cx, QDir(m_path).filePath(nativePath(args[0].toString())), how);
+        return openTextStream(cx, QDir(path).filePath(nativePath(args[0].toString())), how);
     }
     default: {
         TextOpen how;

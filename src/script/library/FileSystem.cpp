@@ -1,8 +1,10 @@
 // Scripting.FileSystemObject: path text functions, existence tests, files and folders created,
 // copied, moved and deleted, text files opened. Nothing here starts a program or reads a device.
+// Every path goes through the engine's file access first, and the operation then works on the path
+// it gives back (resolved when the host confines its scripts).
 
+#include "script/FileAccess.h"
 #include "script/library/Args.h"
-#include "script/library/FileAccess.h"
 #include "script/library/FileSystem.h"
 #include "script/library/Objects.h"
 
@@ -11,8 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-
-#include <atomic>
 
 namespace tv::script::lib {
 
@@ -45,6 +45,8 @@ const ClassInfo kInfo("FileSystemObject", {{"BuildPath", kBuildPath, 2, 2},
                                            {"OpenTextFile", kOpenTextFile, 1, 4},
                                            {"CopyFolder", kCopyFolder, 2, 3},
                                            {"MoveFolder", kMoveFolder, 2, 2}});
+
+using Use = FileAccess::Use;
 
 bool isSeparator(QChar c) { return c == u'\\' || c == u'/'; }
 
@@ -117,8 +119,10 @@ QStringList matchingFolders(const QString& spec)
 
 // Copies a folder's files and subfolders into `to` (made when missing, merged when there);
 // symbolic links are not followed.
-void copyFolder(Context& cx, const QString& from, const QString& to, bool overwrite)
+void copyFolder(Context& cx, const QString& sourcePath, const QString& targetPath, bool overwrite)
 {
+    const QString from = permittedPath(cx, sourcePath, Use::Read);
+    const QString to = permittedPath(cx, targetPath, Use::Write);
     const QString source = QFileInfo(from).canonicalFilePath();
     const QString target = QFileInfo(to).absoluteFilePath();
     if (target == source || target.startsWith(source + u'/'))
@@ -170,13 +174,18 @@ Variant FileSystemObject::invoke(Context& cx, int id, Invoke kind, std::span<Var
     case kGetSpecialFolder:
         if (a[0].toLong() != 2)
             raise(5, QStringLiteral("Only the temporary folder (2) is available to scripts"));
-        return folderObject(QDir::tempPath());
-    case kFileExists: return Variant::fromBool(QFileInfo(nativePath(a[0].toString())).isFile());
-    case kFolderExists: return Variant::fromBool(QFileInfo(nativePath(a[0].toString())).isDir());
-    case kGetFile: return fileObject(a[0].toString());
-    case kGetFolder: return folderObject(a[0].toString());
+        return folderObject(permittedPath(cx, QDir::tempPath(), Use::Read));
+    case kFileExists:
+    case kFolderExists: {
+        const QString path = a[0].toString();
+        if (path.isEmpty()) return Variant::fromBool(false);
+        const QFileInfo info(permittedPath(cx, path, Use::Read));
+        return Variant::fromBool(id == kFileExists ? info.isFile() : info.isDir());
+    }
+    case kGetFile: return fileObject(permittedPath(cx, a[0].toString(), Use::Read));
+    case kGetFolder: return folderObject(permittedPath(cx, a[0].toString(), Use::Read));
     case kCreateFolder: {
-        const QString path = nativePath(a[0].toString());
+        const QString path = permittedPath(cx, a[0].toString(), Use::Write);
         const QFileInfo info(path);
         if (info.exists())
             raise(58);
@@ -187,7 +196,7 @@ Variant FileSystemObject::invoke(Context& cx, int id, Invoke kind, std::span<Var
         return folderObject(path);
     }
     case kDeleteFile: {
-        const QStringList files = matchingFiles(a[0].toString());
+        const QStringList files = matchingFiles(permittedPath(cx, a[0].toString(), Use::WriteEntry));
         if (files.isEmpty())
             raise(53);
         for (const QString& f : files)
@@ -196,7 +205,7 @@ Variant FileSystemObject::invoke(Context& cx, int id, Invoke kind, std::span<Var
         return {};
     }
     case kDeleteFolder: {
-        QDir dir(nativePath(a[0].toString()));
+        QDir dir(permittedPath(cx, a[0].toString(), Use::Write));
         if (!dir.exists())
             raise(76);
         if (!dir.removeRecursively())
@@ -205,37 +214,40 @@ Variant FileSystemObject::invoke(Context& cx, int id, Invoke kind, std::span<Var
     }
     case kCopyFile:
     case kMoveFile: {
-        const QStringList files = matchingFiles(a[0].toString());
+        const QStringList files =
+            matchingFiles(permittedPath(cx, a[0].toString(), id == kCopyFile ? Use::Read : Use::WriteEntry));
         if (files.isEmpty())
             raise(53);
-        const QString target = nativePath(a[1].toString());
-        if (target.isEmpty())
+        if (a[1].toString().isEmpty())
             raise(5);
-        const bool intoFolder = files.size() > 1 || isSeparator(target.back()) || QFileInfo(target).isDir();
+        const QString target = permittedPath(cx, a[1].toString(), Use::Write);
+        const bool intoFolder = files.size() > 1 || isSeparator(a[1].toString().back()) || QFileInfo(target).isDir();
         for (const QString& f : files) {
             const QString to = intoFolder ? buildPath(target, fileName(f)) : target;
             if (id == kCopyFile) {
                 copyFile(cx, f, to, boolArg(a, 2, true));
             } else {
-                if (QFileInfo::exists(to))
+                const QString entry = permittedPath(cx, to, Use::WriteEntry);
+                if (QFileInfo::exists(entry))
                     raise(58);
-                if (!QFile::rename(f, to))
-                    raise(QFileInfo(to).dir().exists() ? 70 : 76);
+                if (!QFile::rename(f, entry))
+                    raise(QFileInfo(entry).dir().exists() ? 70 : 76);
             }
         }
         return {};
     }
     case kCopyFolder:
     case kMoveFolder: {
-        const QStringList folders = matchingFolders(a[0].toString());
+        const QStringList folders =
+            matchingFolders(permittedPath(cx, a[0].toString(), id == kCopyFolder ? Use::Read : Use::WriteEntry));
         if (folders.isEmpty())
             raise(76);
-        const QString target = nativePath(a[1].toString());
-        if (target.isEmpty())
+        if (a[1].toString().isEmpty())
             raise(5);
+        const QString target = permittedPath(cx, a[1].toString(), Use::Write);
         // A wildcard source or a target ending in a separator names a folder to copy or move into.
         const QString spec = fileName(a[0].toString());
-        const bool intoFolder = spec.contains(u'*') || spec.contains(u'?') || isSeparator(target.back());
+        const bool intoFolder = spec.contains(u'*') || spec.contains(u'?') || isSeparator(a[1].toString().back());
         if (intoFolder && !QFileInfo(target).isDir())
             raise(76);
         for (const QString& f : folders) {
@@ -243,10 +255,11 @@ Variant FileSystemObject::invoke(Context& cx, int id, Invoke kind, std::span<Var
             if (id == kCopyFolder) {
                 copyFolder(cx, f, to, boolArg(a, 2, true));
             } else {
-                if (QFileInfo::exists(to))
+                const QString entry = permittedPath(cx, to, Use::WriteEntry);
+                if (QFileInfo::exists(entry))
                     raise(58);
-                if (!QDir().rename(f, to))
-                    raise(QFileInfo(to).dir().exists() ? 70 : 76);
+                if (!QDir().rename(f, entry))
+                    raise(QFileInfo(entry).dir().exists() ? 70 : 76);
             }
         }
         return {};
@@ -290,8 +303,10 @@ double serialOf(const QDateTime& time)
     return dateFromParts(d.year(), d.month(), d.day()) + timeFromParts(t.hour(), t.minute(), t.second());
 }
 
-void copyFile(Context& cx, const QString& from, const QString& to, bool overwrite)
+void copyFile(Context& cx, const QString& sourcePath, const QString& targetPath, bool overwrite)
 {
+    const QString from = permittedPath(cx, sourcePath, Use::Read);
+    const QString to = permittedPath(cx, targetPath, Use::Write);
     const QFileInfo source(from);
     if (!source.isFile())
         raise(53);
@@ -309,24 +324,10 @@ void copyFile(Context& cx, const QString& from, const QString& to, bool overwrit
         raise(target.dir().exists() ? 70 : 76);
 }
 
-namespace {
-std::atomic<bool> g_fileAccess{true};
-}
-
-void setFileAccessAllowed(bool allowed)
+Ref<ScriptObject> newFileSystemObject(Context& cx)
 {
-    g_fileAccess = allowed;
-}
-
-bool fileAccessAllowed()
-{
-    return g_fileAccess;
-}
-
-Ref<ScriptObject> newFileSystemObject(Context&)
-{
-    if (!fileAccessAllowed())
-        raise(70, QStringLiteral("Permission denied: this engine has no file access"));
+    if (!cx.fileAccess().fileSystemObject())
+        raise(70, QStringLiteral("Permission denied: ") + cx.fileAccess().rule());
     return Ref<ScriptObject>(new FileSystemObject);
 }
 

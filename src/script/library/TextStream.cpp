@@ -5,6 +5,7 @@
 // Appending writes in place. Every write is checked; one the script chose to ignore still fails
 // the host call (ScriptEngine asks takeWriteFailure), so no lost file passes for a written one.
 
+#include "script/FileAccess.h"
 #include "script/library/Args.h"
 #include "script/library/FileSystem.h"
 #include "text/Cp1252.h"
@@ -319,7 +320,11 @@ int openError(const QString& path)
 
 Variant openTextStream(Context& cx, const QString& scriptPath, const TextOpen& how)
 {
-    const QString path = nativePath(scriptPath);
+    using Use = FileAccess::Use;
+    QString path = permittedPath(cx, scriptPath, how.mode == IoMode::Read ? Use::Read : Use::Write);
+    // Opening for reading may create the file: that is a write.
+    if (how.mode == IoMode::Read && how.create && !QFileInfo::exists(path))
+        path = permittedPath(cx, scriptPath, Use::Write);
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         raise(70);

@@ -3,7 +3,6 @@
 // to the host's handlers; objects outside the library cannot be created.
 
 #include "script/ScriptEngine.h"
-#include "script/library/FileAccess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +20,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_engine.setErrorHandler([this](const ErrorInfo& e) { m_errors.push_back(e); });
+        m_engine.setFileAccess(FileAccess::unconfined());
     }
 
     QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -138,9 +138,9 @@ TEST_F(LibraryHost, OtherObjectsAreRefusedWithTheirName)
 
 TEST_F(LibraryHost, FileAccessCanBeSwitchedOff)
 {
-    tv::script::lib::setFileAccessAllowed(false);
+    m_engine.setFileAccess(FileAccess::none());
     const bool created = m_engine.executeStatement(QStringLiteral("Set fso = CreateObject(\"Scripting.FileSystemObject\")"));
-    tv::script::lib::setFileAccessAllowed(true);
+    m_engine.setFileAccess(FileAccess::unconfined());
     EXPECT_FALSE(created);
     ASSERT_EQ(m_errors.size(), 1u);
     EXPECT_EQ(m_errors[0].number, 70);
