@@ -43,7 +43,7 @@ struct Installation {
     {
         const store::OpenOutcome opened = store::openDatabase(db, dir.path());
         store::SchemaUpdater updater(opened.location);
-        if (!opened.ok || !updater.runUpdateStep(1).ok || !updater.runUpdateStep(2).ok) {
+        if (!opened.ok || !updater.runAllSteps().ok) {
             error = QStringLiteral("cannot create the store");
             return;
         }

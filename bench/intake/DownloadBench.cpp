@@ -40,7 +40,7 @@ QString templateStore()
         if (!opened.ok) return QString();
         db.close();
         store::SchemaUpdater updater(opened.location);
-        if (!updater.runUpdateStep(1).ok || !updater.runUpdateStep(2).ok || !db.open(opened.location).ok ||
+        if (!updater.runAllSteps().ok || !db.open(opened.location).ok ||
             !store::ConfigStore(db).addConfig("USER.ACCOUNT", "1001").ok)
             return QString();
         return opened.location;

@@ -47,8 +47,7 @@ struct BenchStore {
     {
         const OpenOutcome opened = openDatabase(db, dir.path());
         SchemaUpdater updater(opened.location);
-        updater.runUpdateStep(1);
-        updater.runUpdateStep(2);
+        updater.runAllSteps();
         db.executeProcedure(QStringLiteral("ADD_CONFIG"), {"USER.ACCOUNT", "1001", ""});
     }
 };

@@ -124,9 +124,7 @@ bool Tdm::openStore()
 bool Tdm::updateSchema()
 {
     store::SchemaUpdater updater(ibDB.location());
-    store::StoreResult result = updater.runUpdateStep(1);
-    if (result.ok)
-        result = updater.runUpdateStep(2);
+    const store::StoreResult result = updater.runAllSteps();
     if (updater.updated())
         log(QStringLiteral("schema: created %1").arg(updater.created().join(QLatin1String(", "))));
     if (failed(result, QStringLiteral("updated")))

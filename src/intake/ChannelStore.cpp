@@ -2,6 +2,7 @@
 
 #include "remote/Interrupt.h"
 #include "store/InTransaction.h"
+#include "store/ReportHistory.h"
 
 #include <QSet>
 #include <QStringList>
@@ -41,13 +42,28 @@ const HeaderColumn kChangeableHeader[] = {
 constexpr int kProcessValue = 8;
 constexpr int kBatchValue = 17;
 
+// Where one channel's reports go, and whether the store keeps the versions a re-release replaces.
+struct StoreTarget {
+    store::Channel channel;
+    const store::ChannelNames& names;
+    bool keepHistory = false;
+};
+
+// Keeps the stored rows `where` selects as earlier versions, before a re-release replaces them.
+bool keepReplaced(store::Connection& db, const StoreTarget& target, const QString& where, const QVariantList& params,
+                  const QVariant& replaced, QString* error)
+{
+    return !target.keepHistory ||
+           store::succeeded(store::keepPreviousVersion(db, target.channel, where, params, replaced.toDateTime()), error);
+}
+
 // The header procedure keeps a report whose release time did not change, and the report procedure
 // then replaced its program anyway: a corrected report stayed "printed" with its old header. A
 // report stored under the same release but with another header or program becomes a re-release
 // here, header and program together, before the procedures see it.
-bool storeChangedAsReRelease(store::Connection& db, const store::ChannelNames& names, const ReportRow& row,
-                             QString* error)
+bool storeChangedAsReRelease(store::Connection& db, const StoreTarget& target, const ReportRow& row, QString* error)
 {
+    const store::ChannelNames& names = target.names;
     QStringList sets, differs;
     QVariantList setValues, differValues;
     for (const HeaderColumn& column : kChangeableHeader) {
@@ -69,41 +85,52 @@ bool storeChangedAsReRelease(store::Connection& db, const store::ChannelNames& n
         differs << QStringLiteral("HL7 IS DISTINCT FROM ?");
         differValues << row.report.at(3);
     }
-    const QString sql = QStringLiteral("UPDATE %1 SET %2, DBATCH=?, DSTATUS='U', PRINTED=NULL "
-                                       "WHERE LABID=? AND GENERICCODE=? AND PROCESS=? AND (%3)")
-                            .arg(names.table, sets.join(QLatin1String(", ")), differs.join(QLatin1String(" OR ")));
-    return store::succeeded(db.execute(sql, setValues +
-                                                QVariantList{row.header.at(kBatchValue), row.header.at(0),
-                                                             row.header.at(13), row.header.at(kProcessValue)} +
-                                                differValues),
+    const QString where = QStringLiteral("LABID=? AND GENERICCODE=? AND PROCESS=? AND (%1)")
+                              .arg(differs.join(QLatin1String(" OR ")));
+    const QVariantList whereValues =
+        QVariantList{row.header.at(0), row.header.at(13), row.header.at(kProcessValue)} + differValues;
+    if (!keepReplaced(db, target, where, whereValues, row.header.at(kBatchValue), error)) return false;
+    const QString sql = QStringLiteral("UPDATE %1 SET %2, DBATCH=?, DSTATUS='U', PRINTED=NULL WHERE %3")
+                            .arg(names.table, sets.join(QLatin1String(", ")), where);
+    return store::succeeded(db.execute(sql, setValues + QVariantList{row.header.at(kBatchValue)} + whereValues),
                             error);
 }
 
 // One report through the channel's header and report procedures. A report stored under the same
 // release that now holds this header and program is not written again: the procedures would only
 // repeat it, and every write holds the row against a print run on another workstation.
-bool storeCurrentReport(store::Connection& db, const store::ChannelNames& names, const ReportRow& row, QString* error)
+bool storeCurrentReport(store::Connection& db, const StoreTarget& target, const ReportRow& row, QString* error)
 {
-    if (!storeChangedAsReRelease(db, names, row, error))
+    const store::ChannelNames& names = target.names;
+    if (!storeChangedAsReRelease(db, target, row, error))
         return false;
-    const store::QueryResult current = db.select(
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE LABID=? AND GENERICCODE=? AND PROCESS=?").arg(names.table),
-        {row.header.at(0), row.header.at(13), row.header.at(kProcessValue)});
+    const store::QueryResult current =
+        db.select(QStringLiteral("SELECT COUNT(*), COUNT(CASE WHEN PROCESS=? THEN 1 END) FROM %1 "
+                                 "WHERE LABID=? AND GENERICCODE=?")
+                      .arg(names.table),
+                  {row.header.at(kProcessValue), row.header.at(0), row.header.at(13)});
     if (!store::succeeded(current, error))
         return false;
-    if (current.rows.rows.value(0).value(0).toInt() > 0)
+    const QVariantList counts = current.rows.rows.value(0);
+    if (counts.value(1).toInt() > 0)
         return true;
+    // The header procedure replaces a stored report whose release time differs.
+    if (counts.value(0).toInt() > 0 &&
+        !keepReplaced(db, target, QStringLiteral("LABID=? AND GENERICCODE=? AND PROCESS IS DISTINCT FROM ?"),
+                      {row.header.at(0), row.header.at(13), row.header.at(kProcessValue)}, row.header.at(kBatchValue),
+                      error))
+        return false;
     return store::succeeded(db.executeProcedure(names.addPatient, row.header), error) &&
            store::succeeded(db.executeProcedure(names.addReport, row.report), error);
 }
 
 // A report once the row was found fit; a failure names the report it stopped at.
-bool storeReport(store::Connection& db, const store::ChannelNames& names, const ReportRow& row, QString* error)
+bool storeReport(store::Connection& db, const StoreTarget& target, const ReportRow& row, QString* error)
 {
     *error = row.problem;
     if (!error->isEmpty())
         return false;
-    if (storeCurrentReport(db, names, row, error))
+    if (storeCurrentReport(db, target, row, error))
         return true;
     *error = QStringLiteral("report %1 %2: %3").arg(row.header.at(0).toString(), row.header.at(13).toString(), *error);
     return false;
@@ -114,12 +141,13 @@ bool storeReport(store::Connection& db, const store::ChannelNames& names, const 
 StoreOutcome storeChannelRows(store::Connection& db, store::Channel channel, const remote::Rowset& rows,
                               const QDateTime& batch, int account)
 {
-    const store::ChannelNames& names = store::channelNames(channel);
     StoreOutcome outcome;
+    StoreTarget target{channel, store::channelNames(channel)};
+    if (!store::historyKept(db, &target.keepHistory, &outcome.error)) return outcome;
     int stored = 0;
     int foreign = 0;
     QSet<std::pair<int, QString>> keys;
-    const ReportColumns columns(rows, names.carriesHl7);
+    const ReportColumns columns(rows, target.names.carriesHl7);
     const bool ok = store::inTransaction(db, &outcome.error, [&](QString* error) {
         for (int row = 0; row < rows.rows.size(); ++row) {
             // A stop asked for while a large answer is stored takes the whole channel back.
@@ -136,7 +164,7 @@ StoreOutcome storeChannelRows(store::Connection& db, store::Channel channel, con
                 ++foreign;
                 continue;
             }
-            if (!storeReport(db, names, report, error)) return false;
+            if (!storeReport(db, target, report, error)) return false;
             ++stored;
         }
         return true;
@@ -161,13 +189,15 @@ StoreOutcome storeRequestedCopy(store::Connection& db, store::Channel channel, c
                                 const QDateTime& batch, int account)
 {
     const store::ChannelNames& names = store::channelNames(channel);
+    StoreOutcome outcome;
+    StoreTarget target{channel, names};
+    if (!store::historyKept(db, &target.keepHistory, &outcome.error)) return outcome;
     ReportRow copy = ReportColumns(rows, names.carriesHl7).read(row, batch, AbsentPrinted::Null);
     if (copy.problem.isEmpty()) copy.problem = foreignRowProblem(rows, row, account);
     if (!names.carriesHl7)
         copy.report[2] = copy.report.at(2).toString() + QLatin1String("\r\n");
-    StoreOutcome outcome;
     const bool ok = store::inTransaction(db, &outcome.error, [&](QString* error) {
-        if (!storeReport(db, names, copy, error))
+        if (!storeReport(db, target, copy, error))
             return false;
         // The reference channel sets no printed time.
         return names.carriesHl7 ||

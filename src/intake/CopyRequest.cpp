@@ -2,6 +2,7 @@
 
 #include "intake/ChannelStore.h"
 #include "store/InTransaction.h"
+#include "store/ReportHistory.h"
 
 namespace tv::intake {
 
@@ -15,8 +16,10 @@ bool sameMoment(const QDateTime& a, const QDateTime& b)
 }
 
 bool updateStoredReport(store::Connection& db, store::Channel channel, const remote::Rowset& vt,
-                        const StoredReportKey& key, QString* error)
+                        const StoredReportKey& key, const QDateTime& now, QString* error)
 {
+    bool keepHistory = false;
+    if (!store::historyKept(db, &keepHistory, error)) return false;
     const store::ChannelNames& names = store::channelNames(channel);
     const QVariantList header{textValue(vt, 0, QStringLiteral("NAME")),
                               textValue(vt, 0, QStringLiteral("SEX")),
@@ -33,7 +36,11 @@ bool updateStoredReport(store::Connection& db, store::Channel channel, const rem
                               key.labId,
                               key.genericCode};
     return store::inTransaction(db, error, [&](QString* failure) {
-        return store::succeeded(db.execute(markUnprintedStatement(channel, key.labId, key.genericCode)), failure) &&
+        return (!keepHistory ||
+                store::succeeded(store::keepPreviousVersion(db, channel, QStringLiteral("LABID=? AND GENERICCODE=?"),
+                                                            {key.labId, key.genericCode}, now),
+                                 failure)) &&
+               store::succeeded(db.execute(markUnprintedStatement(channel, key.labId, key.genericCode)), failure) &&
                store::succeeded(
                    db.execute(QStringLiteral("UPDATE %1 SET NAME=?, SEX=?, AGEU=?, PHYSICIAN=?, LOCATION=?, ROOM=?, "
                                              "EXLABID=?, DESCRIPTION=?, SS=?, BDATE=?, PROCESS=?, AGE=? "
@@ -69,7 +76,7 @@ RefreshOutcome refreshReport(IntakeContext& c, store::Channel channel, const Sto
         return RefreshOutcome::StoreFailed;
     if (sameMoment(dateTimeValue(vt, 0, QStringLiteral("PROCESS")), key.process))
         return RefreshOutcome::Unchanged;
-    return updateStoredReport(c.db, channel, vt, key, error) ? RefreshOutcome::Updated : RefreshOutcome::StoreFailed;
+    return updateStoredReport(c.db, channel, vt, key, c.now(), error) ? RefreshOutcome::Updated : RefreshOutcome::StoreFailed;
 }
 
 bool searchLabReports(IntakeContext& c, store::Channel channel, const QString& value, CopySearchKind kind)

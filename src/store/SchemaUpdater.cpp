@@ -99,7 +99,7 @@ QueryResult storedParameters(Connection& connection, const QString& procedure)
 
 StoreResult SchemaUpdater::runUpdateStep(int step)
 {
-    if (step != 1 && step != 2)
+    if (step < 1 || step > kLastStep)
         return StoreResult::fail(QStringLiteral("There is no schema update step %1.").arg(step));
     const SqlSplit script = splitSqlScript(schemaScript(QStringLiteral("UpdateStep%1").arg(step)));
     if (!script.ok || script.statements.isEmpty())
@@ -137,6 +137,13 @@ StoreResult SchemaUpdater::runUpdateStep(int step)
         }
         m_created << what;
     }
+    return {};
+}
+
+StoreResult SchemaUpdater::runAllSteps()
+{
+    for (int step = 1; step <= kLastStep; ++step)
+        if (StoreResult result = runUpdateStep(step); !result.ok) return result;
     return {};
 }
 

@@ -132,8 +132,8 @@ TEST_F(tallyvane_command_test, every_command_has_its_help_three_ways)
         EXPECT_TRUE(general.err.isEmpty());
     }
     const QStringList names = commandNames(run({"help"}).out);
-    for (const char* expected : {"config", "copies", "download", "export-folder", "help", "init", "list", "messages",
-                                 "print", "reconcile", "refresh", "render", "server", "status", "sync"})
+    for (const char* expected : {"config", "copies", "download", "export-folder", "help", "history", "init", "list",
+                                 "messages", "print", "reconcile", "refresh", "render", "server", "status", "sync"})
         EXPECT_TRUE(names.contains(QLatin1String(expected))) << expected << ": " << names.join(' ').toStdString();
     for (const QString& name : names) {
         if (name == QLatin1String("help")) continue;
@@ -196,6 +196,9 @@ TEST_F(tallyvane_command_test, wrong_use_is_exit_status_2_in_every_command)
         {{"reconcile", "--days"}, "--days needs a value"},
         {{"reconcile", "--days", "3", "--days", "4"}, "--days is given twice"},
         {{"reconcile", "--since-last"}, "unknown option --since-last"},
+        {{"history", "abc", "CBCD"}, "LABID needs a whole number"},
+        {{"history", "26000001"}, "name one report: LABID CODE"},
+        {{"history", "26000001", "CBCD", "--labid"}, "unknown option --labid"},
         {{"config", "set", "", "value"}, "the key must not be empty"},
         {{"config", "set", "PRINT.XOFFSET", "left"}, "PRINT.XOFFSET must be a number"},
         {{"config", "set", "TLS.VERIFY", "yes"}, "TLS.VERIFY must be T or F"},

@@ -386,6 +386,17 @@ TEST_F(IntakeEndToEndTest, ALaterClockBringsAReReleasedReportBackUnprintedAndKee
         }
     }
     EXPECT_GT(before.size() - again, before.size() / 2);
+
+    // The printed first release is kept as the earlier version.
+    const CommandRun history = tallyvane({"history", "26000001", "CBCD"}, kLaterNow);
+    EXPECT_EQ(history.status, 0) << history.err.toStdString();
+    const QStringList lines = history.out.split('\n');
+    ASSERT_GE(lines.size(), 5) << history.out.toStdString();
+    EXPECT_EQ(lines[0], "report 26000001 CBCD: 2 versions");
+    EXPECT_TRUE(lines[3].startsWith("2        12/12/2026 10:00:00")) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].contains(" current ")) << lines[3].toStdString();
+    EXPECT_TRUE(lines[4].startsWith("1        12/10/2026 ")) << lines[4].toStdString();
+    EXPECT_TRUE(lines[4].contains("12/11/2026 10:30:00  12/12/2026 11:00:00")) << lines[4].toStdString();
 }
 
 TEST_F(IntakeEndToEndTest, StatAndDailyDownloadsFetchTheReleasesOfTheirWindows)

@@ -236,6 +236,14 @@ TEST_F(ReconcileEndToEndTest, GapsADownloadCannotSeeAreFetchedOnceAndWithdrawnRe
         EXPECT_EQ(ledger.value("total")[2], fetched);
         EXPECT_EQ(ledger.value("total")[3], 0);
     }
+    // The correction keeps the version it replaced.
+    const CommandRun versions = tallyvane({"history", corrected[0], corrected[1]});
+    EXPECT_EQ(versions.status, 0) << versions.err.toStdString();
+    EXPECT_TRUE(versions.out.startsWith(QStringLiteral("report %1 %2: 2 versions\n").arg(corrected[0], corrected[1])))
+        << versions.out.toStdString();
+    EXPECT_TRUE(versions.out.contains(
+        QDateTime::fromString(corrected[2], "yyyy-MM-dd HH:mm:ss").toString("MM/dd/yyyy hh:mm:ss")))
+        << versions.out.toStdString();
     // Fetched by key: one statement per channel, answered with exactly the gaps.
     EXPECT_EQ(labLogLines("rows=3 " + kFetch, 1), 1);
     EXPECT_EQ(labLogLines("rows=1 " + kFetchReference, 1), 1);

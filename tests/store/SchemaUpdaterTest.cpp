@@ -30,12 +30,11 @@ protected:
         return r.ok && r.rows.rows[0][0].toInt() == 1;
     }
 
-    /// Runs both steps as start-up does; true when the "updated" notice would be shown.
-    bool runBothSteps()
+    /// Runs every step as start-up does; true when the "updated" notice would be shown.
+    bool runAllSteps()
     {
         SchemaUpdater updater(m_location);
-        EXPECT_TRUE(updater.runUpdateStep(1).ok);
-        EXPECT_TRUE(updater.runUpdateStep(2).ok);
+        EXPECT_TRUE(updater.runAllSteps().ok);
         return updater.updated();
     }
 
@@ -56,13 +55,13 @@ TEST_F(schema_updater_test, store_without_twins_gets_every_object_and_one_notice
 {
     EXPECT_FALSE(has("table", "EXTERNAL_REPORT_LC"));
     SchemaUpdater updater(m_location);
-    EXPECT_TRUE(updater.runUpdateStep(1).ok);
-    EXPECT_TRUE(updater.runUpdateStep(2).ok);
+    EXPECT_TRUE(updater.runAllSteps().ok);
     EXPECT_EQ(updater.created(),
               (QStringList{"table EXTERNAL_REPORT_LC", "index I_EXTERNAL_REPORT_LC_LABID",
                            "index I_EXTERNAL_REPORT_LC_WDATE", "trigger EXTERNAL_REPORT_LC_NEW",
                            "procedure ADD_REPORT_LC", "procedure ADD_PATIENT_LC", "procedure GET_TODAY_BATCHS_LC",
-                           "procedure SET_PRINTED_LC"}));
+                           "procedure SET_PRINTED_LC", "table REPORT_HISTORY", "index I_REPORT_HISTORY_KEY",
+                           "trigger EXTERNAL_REPORT_HISTORY_GONE", "trigger EXTERNAL_REPORT_LC_HISTORY_GONE"}));
     EXPECT_TRUE(has("table", "EXTERNAL_REPORT_LC"));
     EXPECT_TRUE(has("index", "I_EXTERNAL_REPORT_LC_LABID"));
     EXPECT_TRUE(has("index", "I_EXTERNAL_REPORT_LC_WDATE"));
@@ -73,13 +72,13 @@ TEST_F(schema_updater_test, store_without_twins_gets_every_object_and_one_notice
 
 TEST_F(schema_updater_test, current_store_runs_nothing)
 {
-    ASSERT_TRUE(runBothSteps());
-    EXPECT_FALSE(runBothSteps());
+    ASSERT_TRUE(runAllSteps());
+    EXPECT_FALSE(runAllSteps());
 }
 
 TEST_F(schema_updater_test, store_with_table_but_no_batch_procedure_runs_step_two_only)
 {
-    ASSERT_TRUE(runBothSteps());
+    ASSERT_TRUE(runAllSteps());
     m_db.close();
     {
         Connection db;
@@ -87,7 +86,7 @@ TEST_F(schema_updater_test, store_with_table_but_no_batch_procedure_runs_step_tw
         ASSERT_TRUE(db.execute("DROP PROCEDURE SET_PRINTED_LC").ok);
         ASSERT_TRUE(db.execute("DROP PROCEDURE GET_TODAY_BATCHS_LC").ok);
     }
-    EXPECT_TRUE(runBothSteps());
+    EXPECT_TRUE(runAllSteps());
     ASSERT_TRUE(m_db.open(m_location).ok);
     EXPECT_TRUE(has("procedure", "GET_TODAY_BATCHS_LC"));
     EXPECT_TRUE(has("procedure", "SET_PRINTED_LC"));
@@ -95,7 +94,7 @@ TEST_F(schema_updater_test, store_with_table_but_no_batch_procedure_runs_step_tw
 
 TEST_F(schema_updater_test, every_lost_object_comes_back_alone)
 {
-    ASSERT_TRUE(runBothSteps());
+    ASSERT_TRUE(runAllSteps());
     const struct {
         const char* type;
         const char* name;
@@ -108,14 +107,16 @@ TEST_F(schema_updater_test, every_lost_object_comes_back_alone)
         {"procedure", "ADD_PATIENT_LC", "DROP PROCEDURE ADD_PATIENT_LC"},
         {"procedure", "GET_TODAY_BATCHS_LC", "DROP PROCEDURE GET_TODAY_BATCHS_LC"},
         {"procedure", "SET_PRINTED_LC", "DROP PROCEDURE SET_PRINTED_LC"},
+        {"index", "I_REPORT_HISTORY_KEY", "DROP INDEX I_REPORT_HISTORY_KEY"},
+        {"trigger", "EXTERNAL_REPORT_HISTORY_GONE", "DROP TRIGGER EXTERNAL_REPORT_HISTORY_GONE"},
+        {"trigger", "EXTERNAL_REPORT_LC_HISTORY_GONE", "DROP TRIGGER EXTERNAL_REPORT_LC_HISTORY_GONE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(m_db.execute(c.drop).ok);
         ASSERT_FALSE(has(c.type, c.name));
         SchemaUpdater updater(m_location);
-        EXPECT_TRUE(updater.runUpdateStep(1).ok);
-        EXPECT_TRUE(updater.runUpdateStep(2).ok);
+        EXPECT_TRUE(updater.runAllSteps().ok);
         EXPECT_EQ(updater.created(), QStringList{QString::fromLatin1(c.type) + ' ' + c.name});
         reopen();
         EXPECT_TRUE(has(c.type, c.name));
@@ -124,9 +125,9 @@ TEST_F(schema_updater_test, every_lost_object_comes_back_alone)
 
 TEST_F(schema_updater_test, a_store_that_lost_set_printed_lc_can_mark_reference_reports_again)
 {
-    ASSERT_TRUE(runBothSteps());
+    ASSERT_TRUE(runAllSteps());
     ASSERT_TRUE(m_db.execute("DROP PROCEDURE SET_PRINTED_LC").ok);
-    EXPECT_TRUE(runBothSteps());
+    EXPECT_TRUE(runAllSteps());
     reopen();
     ASSERT_TRUE(m_db.execute("INSERT INTO EXTERNAL_REPORT_LC (LABID, GENERICCODE) VALUES (7, 'CX')").ok);
     const StoreResult marked = m_db.executeProcedure("SET_PRINTED_LC", {7, "CX"});

@@ -13,7 +13,7 @@
 
 namespace tv::store::testing {
 
-/// Path of a store made by openDatabase and both update steps, built on first use.
+/// Path of a store made by openDatabase and every update step, built on first use.
 inline QString templateStore()
 {
     static QTemporaryDir dir;
@@ -22,7 +22,7 @@ inline QString templateStore()
         const OpenOutcome opened = openDatabase(db, dir.path());
         db.close();
         SchemaUpdater updater(opened.location);
-        if (!opened.ok || !updater.runUpdateStep(1).ok || !updater.runUpdateStep(2).ok)
+        if (!opened.ok || !updater.runAllSteps().ok)
             return QString();
         return opened.location;
     }();
