@@ -276,7 +276,7 @@ bool Lexer::lexDate(Token& token, CompileError& error)
     while (m_pos < m_text.size() && m_text[m_pos] != u'#' && m_text[m_pos] != u'\n' && m_text[m_pos] != u'\r')
         ++m_pos;
     double serial;
-    if (peekChar() != u'#' || !Variant::parseDate(m_text.mid(start, m_pos - start), serial))
+    if (peekChar() != u'#' || !Variant::parseDate(m_text.mid(start, m_pos - start), serial, false))
         return fail(error, 1002, token.column);
     ++m_pos;
     token.kind = Token::Date;

@@ -228,8 +228,9 @@ public:
     static QString formatCurrency(int64_t scaled);
     /// Parses a numeric string as the language does (blanks, sign, &H/&O, thousands ",", "$", exponent).
     static bool parseNumber(QStringView text, double& out);
-    /// Parses a date and/or time in the US formats the language accepts.
-    static bool parseDate(QStringView text, double& serial);
+    /// Parses a date and/or time in the US formats the language accepts. A text without a year
+    /// takes the current one; a date literal must name its year.
+    static bool parseDate(QStringView text, double& serial, bool yearOptional = true);
     /// Rounds half to even.
     static double roundHalfEven(double v);
 

@@ -2,6 +2,9 @@
 // convert back to numbers and dates.
 #include "script/Variant.h"
 
+#include <QDate>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -226,7 +229,7 @@ bool Variant::parseNumber(QStringView text, double& out)
     return ok && std::isfinite(out);
 }
 
-bool Variant::parseDate(QStringView text, double& serial)
+bool Variant::parseDate(QStringView text, double& serial, bool yearOptional)
 {
     std::vector<Token> tokens;
     if (!tokenizeDate(text.trimmed(), tokens)) return false;
@@ -279,7 +282,17 @@ bool Variant::parseDate(QStringView text, double& serial)
     const double time = timeFromParts(hour, timeParts[1], timeParts[2]);
 
     int y = 0, m = 0, d = 0;
-    if (monthName) {
+    // Only a day and a month ("1/31", "31-Jan", "Jan 31"): the year is this one. "2.5" stays a number.
+    double number;
+    const bool noYear = yearOptional && dateNums.size() + (monthName ? 1 : 0) == 2 &&
+                        std::all_of(dateNums.begin(), dateNums.end(), [](const Token& t) { return t.digits <= 2; }) &&
+                        !parseNumber(text, number);
+    if (noYear) {
+        y = QDate::currentDate().year();
+        m = monthName ? monthName : dateNums[0].value;
+        d = monthName ? dateNums[0].value : dateNums[1].value;
+        if (!monthName && m > 12 && d <= 12) std::swap(m, d);
+    } else if (monthName) {
         if (dateNums.size() != 2) return false;
         m = monthName;
         const bool firstIsYear = dateNums[0].digits > 2 || dateNums[0].value > 31;

@@ -60,6 +60,11 @@ WScript.Echo TimeSerial(0, 0, 0)                            ' expect: 12:00:00 A
 WScript.Echo DateValue("March 5, 2024") & " " & DateValue("3/5/2024 10:00")  ' expect: 3/5/2024 3/5/2024
 WScript.Echo TimeValue("1:30 PM") & " " & TimeValue("3/5/2024 13:30:15")     ' expect: 1:30:00 PM 1:30:15 PM
 WScript.Echo T("DateValue(""x"")") & "|" & T("TimeValue(""25:00"")")        ' expect: error 13|error 13
+' A text without its year takes the current one, with the month named or not.
+y = Year(Date)
+WScript.Echo DateValue("31-Jan") = DateSerial(y, 1, 31), DateValue("Mar 5") = DateSerial(y, 3, 5)   ' expect: True True
+WScript.Echo CDate("12/25") = DateSerial(y, 12, 25), CDate("1/31 13:05") = DateSerial(y, 1, 31) + TimeSerial(13, 5, 0)  ' expect: True True
+WScript.Echo IsDate("1/31"), IsDate("2/30"), DateValue("31-Jan-10")                 ' expect: True False 1/31/2010
 
 Dim when
 when = #3/5/2024 1:45:30 PM#
