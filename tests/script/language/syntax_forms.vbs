@@ -57,3 +57,16 @@ WScript.Echo error                                               ' expect: 9
 Dim year
 For year = 2008 To 2009 : Next
 WScript.Echo year                                                ' expect: 2010
+' A declared name hides the function in its scope (here the global year hides Year everywhere); a
+' name never declared stays the read-only function, so assigning to it is an illegal assignment.
+Function MonthOf(d)
+    Dim month : month = 0
+    On Error Resume Next
+    MonthOf = Month(d)
+    If Err.Number <> 0 Then MonthOf = "error " & Err.Number
+End Function
+WScript.Echo MonthOf(#3/4/2005#), Month(#3/4/2005#)              ' expect: error 13 3
+On Error Resume Next
+d = Year(#3/4/2005#) : WScript.Echo Err.Number                   ' expect: 13
+Err.Clear : day = 5 : WScript.Echo Err.Number, Day(#3/4/2005#)   ' expect: 501 4
+On Error GoTo 0
