@@ -140,8 +140,8 @@ enum ArgumentsMember { kItem, kCount, kLength, kNamed, kUnnamed, kExists };
 const ClassInfo kArgumentsInfo("Object", {{"Item", kItem, 1, 1},
                                           {"Count", kCount, 0, 0},
                                           {"Length", kLength, 0, 0},
-                                          {"Named", kNamed, 0, 0},
-                                          {"Unnamed", kUnnamed, 0, 0}});
+                                          {"Named", kNamed, 0, 1},
+                                          {"Unnamed", kUnnamed, 0, 1}});
 const ClassInfo
     kNamedInfo("Object",
                {{"Item", kItem, 1, 1}, {"Count", kCount, 0, 0}, {"Length", kLength, 0, 0}, {"Exists", kExists, 1, 1}});
@@ -168,11 +168,11 @@ public:
         case kLength:
             return lib::fromInt(int32_t(m_items.size()));
         case kNamed:
-            return Variant::fromObject(m_named.get());
+            return lib::indexed(cx, Variant::fromObject(m_named.get()), args);
         default:
             // The Unnamed list has no parts of its own.
             if (!m_unnamed) raise(438);
-            return lib::indexed(cx, Variant::fromObject(m_unnamed.get()), {});
+            return lib::indexed(cx, Variant::fromObject(m_unnamed.get()), args);
         }
     }
     bool enumerate(Context&, std::vector<Variant>& items) override
@@ -254,7 +254,9 @@ Ref<ScriptObject> makeArguments(const QStringList& all)
     return Ref<ScriptObject>(new ArgumentList(all, keepNamed, unnamedList));
 }
 
+// Name first: it is the default member, what the object reads as when used as a value.
 enum WScriptMember {
+    kHostName,
     kEcho,
     kQuit,
     kFullName,
@@ -264,10 +266,14 @@ enum WScriptMember {
     kStdIn,
     kSleep,
     kArguments,
-    kHostName,
-    kInteractive
+    kInteractive,
+    kHostFullName,
+    kHostPath,
+    kVersion,
+    kCreateObject
 };
-const ClassInfo kWScriptInfo("Object", {{"Echo", kEcho, 0, -1},
+const ClassInfo kWScriptInfo("Object", {{"Name", kHostName, 0, 0},
+                                        {"Echo", kEcho, 0, -1},
                                         {"Quit", kQuit, 0, 1},
                                         {"ScriptFullName", kFullName, 0, 0},
                                         {"ScriptName", kScriptName, 0, 0},
@@ -276,13 +282,16 @@ const ClassInfo kWScriptInfo("Object", {{"Echo", kEcho, 0, -1},
                                         {"StdIn", kStdIn, 0, 0},
                                         {"Sleep", kSleep, 1, 1},
                                         {"Arguments", kArguments, 0, 1},
-                                        {"Name", kHostName, 0, 0},
-                                        {"Interactive", kInteractive, 0, 0}});
+                                        {"Interactive", kInteractive, 0, 0},
+                                        {"FullName", kHostFullName, 0, 0},
+                                        {"Path", kHostPath, 0, 0},
+                                        {"Version", kVersion, 0, 0},
+                                        {"CreateObject", kCreateObject, 1, 2}});
 
 class WScript : public NativeObject {
 public:
-    WScript(const QString& path, const QStringList& arguments)
-        : NativeObject(kWScriptInfo), m_path(path), m_out(new StdStream(stdout, false)),
+    WScript(const QString& path, const QString& host, const QStringList& arguments)
+        : NativeObject(kWScriptInfo), m_path(path), m_host(host), m_out(new StdStream(stdout, false)),
           m_err(new StdStream(stderr, false)), m_in(new StdStream(stdin, true)), m_arguments(makeArguments(arguments))
     {
     }
@@ -320,6 +329,17 @@ public:
             return Variant(QStringLiteral("Windows Script Host"));
         case kInteractive:
             return Variant::fromBool(false);
+        case kHostFullName:
+            return Variant(m_host);
+        case kHostPath:
+            return Variant(QFileInfo(m_host).absolutePath());
+        case kVersion:
+            return Variant(QStringLiteral("5.8"));
+        case kCreateObject: {
+            // Our objects raise no events, so an event prefix connects nothing.
+            static const Builtin* const create = Library::instance().function(u"CreateObject");
+            return create->function(cx, args.first(1));
+        }
         default:
             sleep(cx, args[0].toLong());
             return {};
@@ -341,7 +361,7 @@ private:
         }
     }
 
-    QString m_path;
+    QString m_path, m_host;
     Ref<ScriptObject> m_out, m_err, m_in, m_arguments;
 };
 
@@ -376,7 +396,10 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 2; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    engine.addObject(QStringLiteral("WScript"), Ref<ScriptObject>(new WScript(path, arguments)), false);
+    // The host program's own file, as WScript.FullName gives the console host's.
+    QString host = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (host.isEmpty()) host = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
+    engine.addObject(QStringLiteral("WScript"), Ref<ScriptObject>(new WScript(path, host, arguments)), false);
     try {
         if (engine.addCode(text)) return 0;
     } catch (const QuitRequest& quit) {

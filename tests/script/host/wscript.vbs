@@ -1,5 +1,5 @@
 ' The WScript object of tvscript: standard streams, arguments (named and unnamed), the script's
-' name, Sleep and Echo of several values.
+' name, Sleep and Echo of several values; the host's own name, file, version and CreateObject.
 ' tvscript-args: first /out:report.txt second /v
 ' tvscript-stdin: line one\nline two\nrest\n
 WScript.StdOut.Write "no line end, "
@@ -18,6 +18,12 @@ WScript.Echo named.Count, named("out"), named.Item("OUT"), named.Exists("v"), Is
 Set unnamed = args.Unnamed
 WScript.Echo unnamed.Count, unnamed(0), unnamed(1)            ' expect: 2 first second
 WScript.Echo WScript.Arguments(2), WScript.Arguments.Unnamed.Length   ' expect: second 2
+WScript.Echo WScript.Arguments.Named("out"), WScript.Arguments.Unnamed(1)   ' expect: report.txt second
+' The host: its name is the default value, its program file and folder, the version it stands for.
+WScript.Echo WScript, WScript.Name, WScript.Version           ' expect: Windows Script Host Windows Script Host 5.8
+Set fso = WScript.CreateObject("Scripting.FileSystemObject")
+WScript.Echo fso.GetBaseName(WScript.FullName), WScript.Path = fso.GetParentFolderName(WScript.FullName)   ' expect: tvscript True
+WScript.Echo TypeName(WScript.CreateObject("Scripting.Dictionary", "dict_"))   ' expect: Dictionary
 Set inp = WScript.StdIn
 WScript.Echo inp.AtEndOfStream, inp.ReadLine                  ' expect: False line one
 WScript.Echo inp.ReadLine                                     ' expect: line two
