@@ -73,9 +73,18 @@ QString typeNameOf(const Variant& v)
 
 Variant typeName(Context&, Args a) { return Variant(typeNameOf(a[0])); }
 
+// An object with a default property reports that property's type; one with none readable without
+// arguments (a Dictionary's Item, a class without a default) is an object (9), as is Nothing.
 Variant varType(Context&, Args a)
 {
-    const VarType t = a[0].type();
+    VarType t = a[0].type();
+    if (t == VarType::Object && a[0].rawObject()) {
+        try {
+            t = a[0].dereferenced().type();
+        } catch (const ScriptError& e) {
+            if (e.fatal || (e.number != 438 && e.number != 450)) throw;
+        }
+    }
     const int code = t == VarType::Array ? int(VarType::Array) + int(VarType::Variant) : int(t);
     return Variant::fromInteger(int16_t(code));
 }

@@ -60,3 +60,20 @@ WScript.Echo TypeName(CByte(1)) & " " & VarType(CByte(1))     ' expect: Byte 17
 WScript.Echo TypeName(Array(1)) & " " & VarType(Array(1))     ' expect: Variant() 8204
 WScript.Echo TypeName(CreateObject("Scripting.FileSystemObject"))  ' expect: FileSystemObject
 WScript.Echo TypeName(New RegExp)                                   ' expect: IRegExp2
+
+' An object with a default property reports the type of that property; TypeName still names the class.
+Class Box
+    Public Default Property Get Value() : Value = 26 : End Property
+End Class
+Class Keyed
+    Public Default Property Get Item(k) : Item = k : End Property
+End Class
+Class Plain
+    Public X
+End Class
+Class Wrapper
+    Public Default Property Get Inner() : Set Inner = New Box : End Property
+End Class
+Set re = New RegExp : re.Pattern = "b+"
+WScript.Echo TypeName(New Box), VarType(New Box), VarType(New Wrapper), VarType(re.Execute("abbc")(0))   ' expect: Box 2 2 8
+WScript.Echo VarType(New Keyed), VarType(New Plain)                 ' expect: 9 9
