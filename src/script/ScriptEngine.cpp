@@ -99,6 +99,11 @@ const FileAccess& ScriptEngine::fileAccess() const
     return m_impl->engine.m_fileAccess;
 }
 
+QStringList ScriptEngine::takeWrittenFiles()
+{
+    return lib::takeWrittenFiles(m_impl->engine);
+}
+
 void ScriptEngine::setMessageBoxHandler(std::function<int(const QString&, int, const QString&)> handler)
 {
     m_impl->engine.m_messageBox = std::move(handler);

@@ -59,6 +59,9 @@ public:
     /// What scripts may do with files; no file access at all until the host says otherwise.
     void setFileAccess(FileAccess access);
     const FileAccess& fileAccess() const;
+    /// The files scripts put in place since the last call (written, appended to, copied or moved),
+    /// in order; a path may appear more than once.
+    QStringList takeWrittenFiles();
     /// Dialogs of MsgBox/InputBox; without handlers MsgBox answers vbOK and InputBox cancels.
     void setMessageBoxHandler(std::function<int(const QString& prompt, int buttons, const QString& title)> handler);
     void setInputBoxHandler(

@@ -153,6 +153,7 @@ Variant Entry::invoke(Context& cx, int id, Invoke kind, std::span<Variant> args)
             raise(58);
         if (!QFile::rename(from, target))
             raise(70);
+        if (!isFolder()) noteWrittenFile(cx, target);
         m_path = target;
         return {};
     }

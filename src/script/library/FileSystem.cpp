@@ -232,6 +232,7 @@ Variant FileSystemObject::invoke(Context& cx, int id, Invoke kind, std::span<Var
                     raise(58);
                 if (!QFile::rename(f, entry))
                     raise(QFileInfo(entry).dir().exists() ? 70 : 76);
+                noteWrittenFile(cx, entry);
             }
         }
         return {};
@@ -322,6 +323,7 @@ void copyFile(Context& cx, const QString& sourcePath, const QString& targetPath,
     cx.chargeOutput(source.size());
     if (!QFile::copy(from, to))
         raise(target.dir().exists() ? 70 : 76);
+    noteWrittenFile(cx, to);
 }
 
 Ref<ScriptObject> newFileSystemObject(Context& cx)

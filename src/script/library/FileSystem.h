@@ -32,6 +32,10 @@ Variant openTextStream(Context& cx, const QString& path, const TextOpen& how);
 void abandonOpenWrites(Context& cx);
 /// The first failed file write since the last call, also one whose error the script ignored.
 std::optional<ScriptError> takeWriteFailure(Context& cx);
+/// A file a script put in place other than through a text stream (copied or moved there).
+void noteWrittenFile(Context& cx, const QString& path);
+/// The files put in place since the last call, in order: written whole, appended to, copied or moved.
+QStringList takeWrittenFiles(Context& cx);
 
 /// Copies one file, charging the bytes against the engine's output limit; errors 53, 58, 70.
 void copyFile(Context& cx, const QString& from, const QString& to, bool overwrite);

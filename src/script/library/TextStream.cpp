@@ -42,11 +42,13 @@ constexpr qint64 kMaxReadBytes = qint64(256) << 20;
 
 class TextStream;
 
-// The engine's text files open for writing, and the first write failure not yet reported to the host.
-// Shared with the streams, which may outlive the engine's state.
+// The engine's text files open for writing, the first write failure not yet reported to the host and
+// the files put in place since the host last asked. Shared with the streams, which may outlive the
+// engine's state.
 struct WriteLog {
     QSet<TextStream*> open;
     std::optional<ScriptError> failure;
+    QStringList written;
 };
 
 struct OpenWrites {
@@ -146,13 +148,17 @@ bool TextStream::finish(bool keep)
     const bool keepIt = keep && !m_failed && !m_abandoned;
     if (!m_whole) {
         m_file.close();
+        if (m_log && keepIt) m_log->written.append(m_file.fileName());
         return true;
     }
     if (!keepIt) {
         m_whole->discard();
         return !keep || m_failed;
     }
-    if (m_whole->commit()) return true;
+    if (m_whole->commit()) {
+        if (m_log) m_log->written.append(m_whole->path());
+        return true;
+    }
     m_failed = true;
     if (m_log && !m_log->failure) m_log->failure = ScriptError(m_whole->diskFull() ? 61 : 57, m_whole->errorString());
     return false;
@@ -364,6 +370,16 @@ void abandonOpenWrites(Context& cx)
 std::optional<ScriptError> takeWriteFailure(Context& cx)
 {
     return std::exchange(cx.state<OpenWrites>().log->failure, std::nullopt);
+}
+
+void noteWrittenFile(Context& cx, const QString& path)
+{
+    cx.state<OpenWrites>().log->written.append(path);
+}
+
+QStringList takeWrittenFiles(Context& cx)
+{
+    return std::exchange(cx.state<OpenWrites>().log->written, QStringList());
 }
 
 } // namespace tv::script::lib

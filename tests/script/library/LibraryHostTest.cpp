@@ -101,6 +101,35 @@ Err.Raise 5
     expectUsable();
 }
 
+TEST_F(LibraryHost, TheHostLearnsWhichFilesAScriptPutInPlace)
+{
+    ASSERT_TRUE(m_engine.addCode(QStringLiteral(R"(Set fso = CreateObject("Scripting.FileSystemObject")
+Set f = fso.CreateTextFile("%1")
+f.Write "whole"
+f.Close
+Set f = fso.OpenTextFile("%2", 8, True)
+f.Write "added"
+f.Close
+fso.CopyFile "%1", "%3"
+fso.MoveFile "%3", "%4"
+fso.GetFile("%4").Move "%5"
+Set f = fso.OpenTextFile("%1")
+f.ReadAll
+f.Close
+)").arg(path("closed.txt"), path("log.txt"), path("copy.txt"), path("moved.txt"), path("again.txt"))));
+    EXPECT_EQ(m_engine.takeWrittenFiles(), (QStringList{path("closed.txt"), path("log.txt"), path("copy.txt"),
+                                                        path("moved.txt"), path("again.txt")}));
+    EXPECT_EQ(m_engine.takeWrittenFiles(), QStringList()); // each file is told once
+
+    // A file a failed call left open is no written file, even when a later call closes it.
+    EXPECT_FALSE(m_engine.addCode(QStringLiteral(R"(Set g = fso.CreateTextFile("%1")
+g.Write "half"
+Err.Raise 5
+)").arg(path("stopped.txt"))));
+    EXPECT_TRUE(m_engine.executeStatement(QStringLiteral("g.Close")));
+    EXPECT_EQ(m_engine.takeWrittenFiles(), QStringList());
+}
+
 TEST_F(LibraryHost, EndlessLoopsInLibraryCallsTimeOut)
 {
     m_engine.setTimeout(std::chrono::milliseconds(300));
