@@ -259,6 +259,14 @@ void PrintJob::summarise(const exports::PrintRunResult& result, int chosen)
             if (!folder.isEmpty())
                 out << "report files (" << key << "): " << QDir::toNativeSeparators(folder) << Qt::endl;
     }
+    // What was really written, after the lines above so that scripts reading them see them unchanged.
+    if (m_args.exportResults) {
+        out << "HL7 files written: " << result.hl7Files.size() << Qt::endl;
+        for (const auto& [labId, code] : result.notExported)
+            out << "no HL7 file for report " << labId << ' ' << code << ": the export program wrote nothing"
+                << Qt::endl;
+    }
+    if (!m_args.list.reference) out << "report files written: " << result.reportFiles << Qt::endl;
 }
 
 int runPrint(CommandContext& context)

@@ -5,6 +5,7 @@
 #include "page/PagePrinter.h"
 #include "render/PrintOutlet.h"
 #include "render/ReportRenderer.h"
+#include "script/ScriptEngine.h"
 #include "store/ConfigStore.h"
 #include "store/ReportChannel.h"
 #include "store/ReportList.h"
@@ -93,8 +94,8 @@ PrintRunResult PrintRun::run(const store::Rows& rows, const std::vector<PrintEnt
         if (!entry.checked && !options.all) continue;
         const int row = byKey.value({entry.labId, entry.genericCode}, -1);
         if (row < 0) continue;
-        result.error = options.referenceMode ? referenceRow(rows, row, options, result.printed)
-                                             : runRow(rows, row, options, result.printed);
+        result.error = options.referenceMode ? referenceRow(rows, row, options, result)
+                                             : runRow(rows, row, options, result);
         if (!result.error.isEmpty()) {
             result.error = stoppedAt(entry.labId, entry.genericCode, result.error);
             break;
@@ -103,16 +104,25 @@ PrintRunResult PrintRun::run(const store::Rows& rows, const std::vector<PrintEnt
     return result;
 }
 
-QString PrintRun::runRow(const store::Rows& rows, int row, const PrintRunOptions& options, int& count)
+QString PrintRun::runRow(const store::Rows& rows, int row, const PrintRunOptions& options, PrintRunResult& result)
 {
     const bool printed = !rows.value(row, u"PRINTED").isNull();
     m_outlet.reportStarting(rows.value(row, u"LABID").toInt(), text(rows, row, u"GENERICCODE"));
     const store::ReportProgram program = programOf(m_db, rows, row, false);
     if (!program.ok) return program.message;
     if (!m_renderer.rowChanged({program.code, printed})) return QStringLiteral("The report could not be rendered.");
-    if (options.exportResults &&
-        !m_renderer.runExportStatement(QStringLiteral("Export \"%1\"").arg(options.exportPath)))
-        return QStringLiteral("The HL7 export failed.");
+    if (options.exportResults) {
+        script::ScriptEngine& engine = m_renderer.exportEngine();
+        engine.takeWrittenFiles(); // the report program's text runs there too: only Export's files count
+        if (!m_renderer.runExportStatement(QStringLiteral("Export \"%1\"").arg(options.exportPath)))
+            return QStringLiteral("The HL7 export failed.");
+        const QStringList written = engine.takeWrittenFiles();
+        // A vendor's program may leave reports out on purpose; the summary names them all the same.
+        if (written.isEmpty()) result.notExported.emplace_back(rows.value(row, u"LABID").toInt(),
+                                                               text(rows, row, u"GENERICCODE"));
+        for (const QString& path : written)
+            result.hl7Files.insert(path);
+    }
     if (options.print) {
         m_renderer.pagePrinter().setTitle(text(rows, row, u"NAME") + QStringLiteral(" / ") +
                                           text(rows, row, u"DESCRIPTION"));
@@ -121,14 +131,15 @@ QString PrintRun::runRow(const store::Rows& rows, int row, const PrintRunOptions
             return QStringLiteral("The report could not be printed.");
     }
     // Marked and counted only once every file of the report is in place.
-    if (const QString error = exportFiles(rows, row, options); !error.isEmpty()) return error;
+    if (const QString error = exportFiles(rows, row, options, &result.reportFiles); !error.isEmpty()) return error;
     if (!options.print) return {};
     if (const QString error = markAndCount(rows, row, options, !printed, 1); !error.isEmpty()) return error;
-    ++count;
+    ++result.printed;
     return {};
 }
 
-QString PrintRun::referenceRow(const store::Rows& rows, int row, const PrintRunOptions& options, int& count)
+QString PrintRun::referenceRow(const store::Rows& rows, int row, const PrintRunOptions& options,
+                               PrintRunResult& result)
 {
     m_outlet.reportStarting(rows.value(row, u"LABID").toInt(), text(rows, row, u"GENERICCODE"));
     const store::ReportProgram program = programOf(m_db, rows, row, true);
@@ -140,8 +151,9 @@ QString PrintRun::referenceRow(const store::Rows& rows, int row, const PrintRunO
         const QString name = QStringLiteral("PAT_%1_%2.HL7")
                                  .arg(rows.value(row, u"LABID").toInt())
                                  .arg(fileNamePart(text(rows, row, u"GENERICCODE")));
-        if (const QString error = writeFileWhole(QDir(folder).filePath(name), crLfLines(program.hl7)); !error.isEmpty())
-            return error;
+        const QString path = QDir(folder).filePath(name);
+        if (const QString error = writeFileWhole(path, crLfLines(program.hl7)); !error.isEmpty()) return error;
+        result.hl7Files.insert(path);
     }
     m_renderer.pagePrinter().setTitle(text(rows, row, u"NAME") + QStringLiteral(" / ") +
                                       text(rows, row, u"DESCRIPTION"));
@@ -150,7 +162,7 @@ QString PrintRun::referenceRow(const store::Rows& rows, int row, const PrintRunO
         if (const QString error = m_outlet.print(m_renderer.pagePrinter().document()); !error.isEmpty()) return error;
     }
     if (const QString error = markAndCount(rows, row, options, true, 1); !error.isEmpty()) return error;
-    ++count;
+    ++result.printed;
     return {};
 }
 
@@ -182,14 +194,14 @@ PrintRunResult PrintRun::printOne(const store::Rows& rows, int row, const PrintR
     return result;
 }
 
-QString PrintRun::exportFiles(const store::Rows& rows, int row, const PrintRunOptions& options)
+QString PrintRun::exportFiles(const store::Rows& rows, int row, const PrintRunOptions& options, int* written)
 {
     const ReportKey key{rows.value(row, u"LABID").toInt(), text(rows, row, u"EXLABID"),
                         text(rows, row, u"GENERICCODE")};
     const store::ReportProgram program = programOf(m_db, rows, row, false);
     if (!program.ok) return program.message;
     return exportReportFiles(readReportFileFolders(options.appFolder), m_renderer.pagePrinter().document(), key,
-                             reportValueText(options.extraFieldsInit, program.code));
+                             reportValueText(options.extraFieldsInit, program.code), written);
 }
 
 QString PrintRun::markAndCount(const store::Rows& rows, int row, const PrintRunOptions& options, bool mark, int n)

@@ -6,7 +6,9 @@
 #include "store/Connection.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
+#include <utility>
 #include <vector>
 
 namespace tv::render {
@@ -46,6 +48,11 @@ struct PrintRunOptions {
 struct PrintRunResult {
     QString error;   ///< empty when the run went through
     int printed = 0; ///< the run count
+    /// The files the export program put in place (or the reference HL7 texts).
+    QSet<QString> hl7Files;
+    int reportFiles = 0; ///< page pictures and value texts put in place
+    /// The reports (LABID, GENERICCODE) exported while the export program wrote no file.
+    std::vector<std::pair<int, QString>> notExported;
 };
 
 class PrintRun {
@@ -61,9 +68,9 @@ public:
     PrintRunResult printOne(const store::Rows& rows, int row, const PrintRunOptions& options);
 
 private:
-    QString runRow(const store::Rows& rows, int row, const PrintRunOptions& options, int& count);
-    QString referenceRow(const store::Rows& rows, int row, const PrintRunOptions& options, int& count);
-    QString exportFiles(const store::Rows& rows, int row, const PrintRunOptions& options);
+    QString runRow(const store::Rows& rows, int row, const PrintRunOptions& options, PrintRunResult& result);
+    QString referenceRow(const store::Rows& rows, int row, const PrintRunOptions& options, PrintRunResult& result);
+    QString exportFiles(const store::Rows& rows, int row, const PrintRunOptions& options, int* written = nullptr);
     /// SET_PRINTED(_LC) when `mark`, and n added to countDay's counter, together or not at all.
     QString markAndCount(const store::Rows& rows, int row, const PrintRunOptions& options, bool mark, int n);
     /// Once per print run object: temporaries a killed earlier run left in the run's folders.

@@ -54,7 +54,7 @@ QString writeFileWhole(const QString& path, const QByteArray& bytes)
 }
 
 QString exportReportFiles(const ReportFileFolders& folders, const page::PageDocument& doc, const ReportKey& key,
-                          const QByteArray& valueText)
+                          const QByteArray& valueText, int* written)
 {
     for (int k = 1; k <= doc.pageCount(); ++k) {
         const QString base = reportFileBaseName(key, k);
@@ -63,8 +63,9 @@ QString exportReportFiles(const ReportFileFolders& folders, const page::PageDocu
                                        : page::writeWmf(doc.pages[size_t(k - 1)], doc.device);
         QString error;
         const auto write = [&](const QString& prefix, const char* suffix, const QByteArray& bytes) {
-            if (error.isEmpty() && !prefix.isEmpty())
-                error = writeFileWhole(prefix + base + QLatin1String(suffix), bytes);
+            if (!error.isEmpty() || prefix.isEmpty()) return;
+            error = writeFileWhole(prefix + base + QLatin1String(suffix), bytes);
+            if (error.isEmpty() && written) ++*written;
         };
         write(folders.image, ".wmf", picture);
         write(folders.data, ".txt", valueText);

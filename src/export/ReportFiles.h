@@ -35,9 +35,9 @@ QString reportFileBaseName(const ReportKey& key, int page);
 QByteArray reportValueText(const QString& extraFieldsInit, const QString& reportProgram);
 
 /// Writes the configured files for every page of `doc`, replacing existing ones; the first file
-/// error or empty.
+/// error or empty. `written`, when given, grows by the files put in place (also before an error).
 QString exportReportFiles(const ReportFileFolders& folders, const page::PageDocument& doc, const ReportKey& key,
-                          const QByteArray& valueText);
+                          const QByteArray& valueText, int* written = nullptr);
 
 /// Writes `bytes` to a temporary file beside `path` and renames it to `path`; an error or empty.
 QString writeFileWhole(const QString& path, const QByteArray& bytes);

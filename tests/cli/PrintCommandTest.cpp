@@ -323,6 +323,85 @@ TEST_F(PrintCommandTest, the_installation_export_program_replaces_the_built_in_o
     EXPECT_EQ(readFile(path("hl7/VENDOR_26120018.TXT")), "WASHINGTON REED, JAMES EARL");
 }
 
+TEST_F(PrintCommandTest, the_summary_counts_the_files_written_and_names_the_reports_the_export_program_left_out)
+{
+    const QStringList all{"print", "--all", "--download-date", kDay, "--no-print", "--export"};
+    struct Case {
+        const char* what;
+        QByteArray exportProgram; ///< EXPORT.DAT's Export body; the built-in program when empty
+        QStringList args;
+        QStringList lines; ///< the summary's count lines and names, in order
+    } const cases[] = {
+        {"the built-in program, one report",
+         {},
+         {"print", "--download-date", kDay, "--labid", "26120018", "--code", "CMP14", "--no-print", "--export"},
+         {"HL7 files written: 1", "report files written: 1"}},
+        // The culture's department sends no HL7 message.
+        {"the built-in program, every report",
+         {},
+         all,
+         {"HL7 files written: 2",
+          "no HL7 file for report 26120022 WCULA: the export program wrote nothing",
+          "report files written: 4"}},
+        {"a vendor program that leaves one report out",
+         "  If CStr(LABID) <> \"26120017\" Then\r\n"
+         "    Set f = CreateObject(\"Scripting.FileSystemObject\").CreateTextFile(FilePath & LABID & \".TXT\", True)\r\n"
+         "    f.Write PNAME\r\n"
+         "    f.Close\r\n"
+         "  End If\r\n",
+         all,
+         {"HL7 files written: 2",
+          "no HL7 file for report 26120017 CBCD: the export program wrote nothing",
+          "report files written: 4"}},
+        {"a vendor program that appends every report to one file",
+         "  Set f = CreateObject(\"Scripting.FileSystemObject\").OpenTextFile(FilePath & \"DAY.TXT\", 8, True)\r\n"
+         "  f.WriteLine LABID\r\n"
+         "  f.Close\r\n",
+         all,
+         {"HL7 files written: 1", "report files written: 4"}},
+        {"a vendor program that copies a file it wrote",
+         "  Set fs = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+         "  Set f = fs.CreateTextFile(FilePath & \"A\" & LABID)\r\n"
+         "  f.Close\r\n"
+         "  fs.CopyFile FilePath & \"A\" & LABID, FilePath & \"B\" & LABID\r\n",
+         {"print", "--download-date", kDay, "--labid", "26120018", "--code", "CMP14", "--no-print", "--export"},
+         {"HL7 files written: 2", "report files written: 1"}},
+        {"printing without export", {}, {"print", "--all", "--download-date", kDay, "--pdf", path("pdf")},
+         {"report files written: 4"}},
+        {"a reference report",
+         {},
+         {"print", "--reference", "--download-date", kDay, "--labid", "555", "--code", "TSH", "--no-print", "--export",
+          "--pdf", path("pdf")},
+         {"HL7 files written: 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path("EXPORT.DAT"));
+        if (!c.exportProgram.isEmpty()) {
+            QFile vendor(path("EXPORT.DAT"));
+            ASSERT_TRUE(vendor.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(vendor.write("Sub Export(FilePath)\r\n" + c.exportProgram + "End Sub\r\n") > 0);
+        }
+        const Outcome run = tallyvane(c.args);
+        ASSERT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+        QStringList lines;
+        for (const QString& line : run.out.split('\n'))
+            if (line.startsWith("HL7 files written: ") || line.startsWith("no HL7 file ") ||
+                line.startsWith("report files written: "))
+                lines << line;
+        EXPECT_EQ(lines, c.lines) << run.out.toStdString();
+        // The lines scripts already read stay as they were, ahead of the new ones.
+        EXPECT_TRUE(run.out.contains(QRegularExpression("^reports: \\d+ chosen, \\d+ printed\n",
+                                                        QRegularExpression::MultilineOption)))
+            << run.out.toStdString();
+        if (c.args.contains("--export") && !c.args.contains("--reference")) {
+            const qsizetype folderLine = run.out.indexOf("HL7 files: " + path("hl7/") + "\n");
+            EXPECT_GE(folderLine, 0) << run.out.toStdString();
+            EXPECT_LT(folderLine, run.out.indexOf(c.lines.first())) << run.out.toStdString();
+        }
+    }
+}
+
 TEST_F(PrintCommandTest, laboratory_and_vendor_programs_reach_only_their_folders)
 {
     QTemporaryDir outside;
