@@ -94,8 +94,8 @@ PrintRunResult PrintRun::run(const store::Rows& rows, const std::vector<PrintEnt
         if (!entry.checked && !options.all) continue;
         const int row = byKey.value({entry.labId, entry.genericCode}, -1);
         if (row < 0) continue;
-        result.error = options.referenceMode ? referenceRow(rows, row, options, result)
-                                             : runRow(rows, row, options, result);
+        result.error =
+            options.referenceMode ? referenceRow(rows, row, options, result) : runRow(rows, row, options, result);
         if (!result.error.isEmpty()) {
             result.error = stoppedAt(entry.labId, entry.genericCode, result.error);
             break;
@@ -118,8 +118,8 @@ QString PrintRun::runRow(const store::Rows& rows, int row, const PrintRunOptions
             return QStringLiteral("The HL7 export failed.");
         const QStringList written = engine.takeWrittenFiles();
         // A vendor's program may leave reports out on purpose; the summary names them all the same.
-        if (written.isEmpty()) result.notExported.emplace_back(rows.value(row, u"LABID").toInt(),
-                                                               text(rows, row, u"GENERICCODE"));
+        if (written.isEmpty())
+            result.notExported.emplace_back(rows.value(row, u"LABID").toInt(), text(rows, row, u"GENERICCODE"));
         for (const QString& path : written)
             result.hl7Files.insert(path);
     }
@@ -138,8 +138,7 @@ QString PrintRun::runRow(const store::Rows& rows, int row, const PrintRunOptions
     return {};
 }
 
-QString PrintRun::referenceRow(const store::Rows& rows, int row, const PrintRunOptions& options,
-                               PrintRunResult& result)
+QString PrintRun::referenceRow(const store::Rows& rows, int row, const PrintRunOptions& options, PrintRunResult& result)
 {
     m_outlet.reportStarting(rows.value(row, u"LABID").toInt(), text(rows, row, u"GENERICCODE"));
     const store::ReportProgram program = programOf(m_db, rows, row, true);

@@ -340,18 +340,17 @@ TEST_F(PrintCommandTest, the_summary_counts_the_files_written_and_names_the_repo
         {"the built-in program, every report",
          {},
          all,
-         {"HL7 files written: 2",
-          "no HL7 file for report 26120022 WCULA: the export program wrote nothing",
+         {"HL7 files written: 2", "no HL7 file for report 26120022 WCULA: the export program wrote nothing",
           "report files written: 4"}},
         {"a vendor program that leaves one report out",
          "  If CStr(LABID) <> \"26120017\" Then\r\n"
-         "    Set f = CreateObject(\"Scripting.FileSystemObject\").CreateTextFile(FilePath & LABID & \".TXT\", True)\r\n"
+         "    Set fs = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+         "    Set f = fs.CreateTextFile(FilePath & LABID & \".TXT\", True)\r\n"
          "    f.Write PNAME\r\n"
          "    f.Close\r\n"
          "  End If\r\n",
          all,
-         {"HL7 files written: 2",
-          "no HL7 file for report 26120017 CBCD: the export program wrote nothing",
+         {"HL7 files written: 2", "no HL7 file for report 26120017 CBCD: the export program wrote nothing",
           "report files written: 4"}},
         {"a vendor program that appends every report to one file",
          "  Set f = CreateObject(\"Scripting.FileSystemObject\").OpenTextFile(FilePath & \"DAY.TXT\", 8, True)\r\n"
@@ -366,7 +365,9 @@ TEST_F(PrintCommandTest, the_summary_counts_the_files_written_and_names_the_repo
          "  fs.CopyFile FilePath & \"A\" & LABID, FilePath & \"B\" & LABID\r\n",
          {"print", "--download-date", kDay, "--labid", "26120018", "--code", "CMP14", "--no-print", "--export"},
          {"HL7 files written: 2", "report files written: 1"}},
-        {"printing without export", {}, {"print", "--all", "--download-date", kDay, "--pdf", path("pdf")},
+        {"printing without export",
+         {},
+         {"print", "--all", "--download-date", kDay, "--pdf", path("pdf")},
          {"report files written: 4"}},
         {"a reference report",
          {},
@@ -391,8 +392,8 @@ TEST_F(PrintCommandTest, the_summary_counts_the_files_written_and_names_the_repo
                 lines << line;
         EXPECT_EQ(lines, c.lines) << run.out.toStdString();
         // The lines scripts already read stay as they were, ahead of the new ones.
-        EXPECT_TRUE(run.out.contains(QRegularExpression("^reports: \\d+ chosen, \\d+ printed\n",
-                                                        QRegularExpression::MultilineOption)))
+        EXPECT_TRUE(run.out.contains(
+            QRegularExpression("^reports: \\d+ chosen, \\d+ printed\n", QRegularExpression::MultilineOption)))
             << run.out.toStdString();
         if (c.args.contains("--export") && !c.args.contains("--reference")) {
             const qsizetype folderLine = run.out.indexOf("HL7 files: " + path("hl7/") + "\n");
