@@ -60,7 +60,7 @@ public:
     void setFileAccess(FileAccess access);
     const FileAccess& fileAccess() const;
     /// The files scripts put in place since the last call (written, appended to, copied or moved),
-    /// in order; a path may appear more than once.
+    /// in order; a path may appear more than once. Past 65,536 unclaimed ones, later files are not listed.
     QStringList takeWrittenFiles();
     /// Dialogs of MsgBox/InputBox; without handlers MsgBox answers vbOK and InputBox cancels.
     void setMessageBoxHandler(std::function<int(const QString& prompt, int buttons, const QString& title)> handler);

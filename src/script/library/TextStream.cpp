@@ -374,7 +374,10 @@ std::optional<ScriptError> takeWriteFailure(Context& cx)
 
 void noteWrittenFile(Context& cx, const QString& path)
 {
-    cx.state<OpenWrites>().log->written.append(path);
+    // A host that never takes the list (tvscript) must not grow it for every file a long script writes.
+    constexpr qsizetype kMostKept = 65536;
+    QStringList& written = cx.state<OpenWrites>().log->written;
+    if (written.size() < kMostKept) written.append(path);
 }
 
 QStringList takeWrittenFiles(Context& cx)
