@@ -13,10 +13,32 @@
 #include <QToolButton>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace tv::ui;
 
 namespace {
+
+// The application ends before the program does, as the desktop program's own does: a browser
+// engine still running when static objects are destroyed at exit crashes the test that passed.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "gui_help_test";
+        static char* argv[] = {name, nullptr};
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+
+[[maybe_unused]] ::testing::Environment* const application =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 QStringList entryTexts(const QString& helpUrl)
 {
@@ -48,12 +70,6 @@ TEST(help_entries, lines_become_entries_in_key_order)
 
 TEST(help_window, shows_entries_in_a_column_and_loads_a_local_document_in_the_pane)
 {
-    static int argc = 1;
-    static char name[] = "gui_help_test";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (!QCoreApplication::instance()) new QApplication(argc, argv); // never destroyed, as in the program's exit
-
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString page = dir.filePath("manual.html");
