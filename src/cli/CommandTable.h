@@ -37,6 +37,8 @@ struct Command {
     std::function<int(CommandContext&)> run; ///< an ExitStatus
     QString summary;                         ///< one line: what the command does
     QString help; ///< what `help COMMAND` adds after the usage and summary: options, formats, exit statuses
+    /// The command ends on its own after a stop signal and its exit status stands (else 128+signal).
+    bool handlesStop = false;
 };
 
 class CommandRegistration {

@@ -242,6 +242,8 @@ void PrintJob::summarise(const exports::PrintRunResult& result, int chosen)
 {
     QTextStream& out = m_context.out;
     out << "reports: " << chosen << " chosen, " << result.printed << " printed" << Qt::endl;
+    if (result.taken > 0)
+        out << "left to another program (printed or being printed there): " << result.taken << Qt::endl;
     if (m_pdf)
         out << "PDF files: " << m_pdf->written().size() << " in " << QDir::toNativeSeparators(m_args.pdfDir)
             << Qt::endl;

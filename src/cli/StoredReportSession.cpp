@@ -6,6 +6,7 @@
 #include "render/PageScript.h"
 #include "store/ConfigStore.h"
 #include "store/ReportChannel.h"
+#include "store/SchemaUpdater.h"
 
 #include <QDir>
 
@@ -27,6 +28,12 @@ void StoredReportSession::fail(const QString& reason)
 bool StoredReportSession::open(bool referenceMode)
 {
     if (!openExistingStore(m_context, m_db)) return false;
+    // A store the windowed program has not opened since an update lacks what printing needs (the
+    // print claims); the updater only adds what is missing.
+    if (const store::StoreResult updated = store::SchemaUpdater(m_db.location()).runAllSteps(); !updated.ok) {
+        fail(QStringLiteral("the store cannot be brought up to date: %1").arg(updated.message));
+        return false;
+    }
     m_renderer.setReferenceMode(referenceMode);
     // Reference pages are unpacked into the installation folder, as the windowed program does.
     m_renderer.setAppFolder(m_context.appFolder);

@@ -205,7 +205,7 @@ int main(int argc, char** argv)
     const int status = command->run(context);
     if (const int signal = stopSignal) {
         err << "tallyvane " << command->name << ": interrupted" << Qt::endl;
-        return 128 + signal;
+        return command->handlesStop && status != kExitInterrupted ? status : 128 + signal;
     }
     return status;
 }

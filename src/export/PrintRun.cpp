@@ -7,6 +7,7 @@
 #include "render/ReportRenderer.h"
 #include "script/ScriptEngine.h"
 #include "store/ConfigStore.h"
+#include "store/PrintClaim.h"
 #include "store/ReportChannel.h"
 #include "store/ReportList.h"
 #include "text/Cp1252.h"
@@ -94,14 +95,43 @@ PrintRunResult PrintRun::run(const store::Rows& rows, const std::vector<PrintEnt
         if (!entry.checked && !options.all) continue;
         const int row = byKey.value({entry.labId, entry.genericCode}, -1);
         if (row < 0) continue;
-        result.error =
-            options.referenceMode ? referenceRow(rows, row, options, result) : runRow(rows, row, options, result);
-        if (!result.error.isEmpty()) {
-            result.error = stoppedAt(entry.labId, entry.genericCode, result.error);
+        if (options.stopRequested && options.stopRequested()) {
+            result.stopped = true;
             break;
         }
+        const QString error = claimedRow(rows, row, options, result);
+        if (error.isEmpty()) continue;
+        result.failures.append(stoppedAt(entry.labId, entry.genericCode, error));
+        if (result.error.isEmpty()) result.error = result.failures.last();
+        if (!options.keepGoing) break;
     }
     return result;
+}
+
+QString PrintRun::claimedRow(const store::Rows& rows, int row, const PrintRunOptions& options, PrintRunResult& result)
+{
+    // Reference reports are always printed; a report printed before is printed again on purpose.
+    const bool claim = rows.value(row, u"PRINTED").isNull() && (options.print || options.referenceMode);
+    const store::Channel channel = store::channelFor(options.referenceMode);
+    const int labId = rows.value(row, u"LABID").toInt();
+    const QString code = text(rows, row, u"GENERICCODE");
+    store::ClaimResult claimed;
+    if (claim) {
+        claimed = store::claimReport(m_db, channel, labId, code);
+        if (!claimed.ok) return claimed.message;
+        if (claimed.outcome == store::ClaimOutcome::Taken) {
+            ++result.taken;
+            return {};
+        }
+    }
+    // A report no longer stored has nothing to claim, and nothing another program could print.
+    m_claimed = claim && claimed.outcome == store::ClaimOutcome::Claimed;
+    const QString error = options.referenceMode ? referenceRow(rows, row, options, result)
+                                                : runRow(rows, row, options, result);
+    // Left after a failure: the report waits, unclaimed and unmarked, for the next run.
+    if (std::exchange(m_claimed, false)) store::releaseClaim(m_db, channel, labId, code);
+    if (error.isEmpty()) ++result.done;
+    return error;
 }
 
 QString PrintRun::runRow(const store::Rows& rows, int row, const PrintRunOptions& options, PrintRunResult& result)
@@ -216,7 +246,12 @@ QString PrintRun::markAndCount(const store::Rows& rows, int row, const PrintRunO
         done = m_db.executeProcedure(store::channelNames(store::channelFor(options.referenceMode)).setPrinted,
                                      {rows.value(row, u"LABID").toInt(), text(rows, row, u"GENERICCODE")});
     if (done.ok && options.countDay.isValid()) done = addToPrintCount(store::ConfigStore(m_db), options.countDay, n);
+    const bool dropsClaim = mark && m_claimed;
+    if (done.ok && dropsClaim)
+        done = store::releaseClaim(m_db, store::channelFor(options.referenceMode), rows.value(row, u"LABID").toInt(),
+                                   text(rows, row, u"GENERICCODE"));
     if (own && done.ok) done = m_db.commit();
+    if (done.ok && dropsClaim) m_claimed = false;
     if (own && !done.ok && m_db.inTransaction()) m_db.rollback();
     return done.ok ? QString() : done.message;
 }

@@ -1,6 +1,8 @@
 // The print and export run over the listed reports and the single print of the current one. Each
 // entry carries its report's LABID and GENERICCODE, so a run never reads them back from the entry's
-// text. The first failure stops the run where it is: nothing after it is marked or counted.
+// text. The first failure stops the run where it is: nothing after it is marked or counted
+// (unless the run is told to go on past it). An unprinted report is printed only under its print
+// claim (store/PrintClaim.h), so two programs on one store never both print it.
 #pragma once
 
 #include "store/Connection.h"
@@ -8,6 +10,8 @@
 #include <QDate>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -43,6 +47,10 @@ struct PrintRunOptions {
     /// When set, each report is counted in this day's month as it is marked printed (one transaction),
     /// and the caller adds nothing at the end.
     QDate countDay;
+    /// A report that fails is skipped (its claim dropped, its error kept) and the run goes on.
+    bool keepGoing = false;
+    /// Asked before each report; true ends the run there.
+    std::function<bool()> stopRequested;
 };
 
 struct PrintRunResult {
@@ -53,6 +61,10 @@ struct PrintRunResult {
     int reportFiles = 0; ///< page pictures and value texts put in place
     /// The reports (LABID, GENERICCODE) exported while the export program wrote no file.
     std::vector<std::pair<int, QString>> notExported;
+    int done = 0;    ///< reports that went through (printed, or exported without printing)
+    int taken = 0;   ///< unprinted reports another program claimed or printed first: left to it
+    QStringList failures; ///< with keepGoing: each failed report's error (`error` is the first)
+    bool stopped = false; ///< stopRequested ended the run before its last report
 };
 
 class PrintRun {
@@ -69,6 +81,8 @@ public:
 
 private:
     QString runRow(const store::Rows& rows, int row, const PrintRunOptions& options, PrintRunResult& result);
+    /// Claims an unprinted report, runs it and drops the claim unless marking the report did.
+    QString claimedRow(const store::Rows& rows, int row, const PrintRunOptions& options, PrintRunResult& result);
     QString referenceRow(const store::Rows& rows, int row, const PrintRunOptions& options, PrintRunResult& result);
     QString exportFiles(const store::Rows& rows, int row, const PrintRunOptions& options, int* written = nullptr);
     /// SET_PRINTED(_LC) when `mark`, and n added to countDay's counter, together or not at all.
@@ -80,6 +94,7 @@ private:
     render::ReportRenderer& m_renderer;
     render::PrintOutlet& m_outlet;
     bool m_swept = false;
+    bool m_claimed = false; ///< the current report's claim is held
 };
 
 /// AddToPrintCount: adds n (even 0) to PRINT.COUNT.<YYMM of today>; a value that is no number counts as 0.

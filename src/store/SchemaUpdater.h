@@ -14,13 +14,13 @@ class SchemaUpdater {
 public:
     explicit SchemaUpdater(QString location) : m_location(std::move(location)) {}
 
-    static constexpr int kLastStep = 3;
+    static constexpr int kLastStep = 4;
 
     /// Step 1 adds EXTERNAL_REPORT_LC with its indexes, trigger and two procedures; step 2 adds
     /// GET_TODAY_BATCHS_LC and SET_PRINTED_LC; step 3 adds REPORT_HISTORY and the triggers that
-    /// remove a report's history with the report. A procedure found with other parameters than the
-    /// step's is reported, never replaced. A failure names the object; what was created before it
-    /// stays, and the next run creates the rest.
+    /// remove a report's history with the report; step 4 adds REPORT_CLAIM, the print claims. A
+    /// procedure found with other parameters than the step's is reported, never replaced. A failure
+    /// names the object; what was created before it stays, and the next run creates the rest.
     StoreResult runUpdateStep(int step);
     /// Every step in order, up to the first that fails.
     StoreResult runAllSteps();

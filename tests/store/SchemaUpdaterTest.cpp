@@ -61,7 +61,8 @@ TEST_F(schema_updater_test, store_without_twins_gets_every_object_and_one_notice
                            "index I_EXTERNAL_REPORT_LC_WDATE", "trigger EXTERNAL_REPORT_LC_NEW",
                            "procedure ADD_REPORT_LC", "procedure ADD_PATIENT_LC", "procedure GET_TODAY_BATCHS_LC",
                            "procedure SET_PRINTED_LC", "table REPORT_HISTORY", "index I_REPORT_HISTORY_KEY",
-                           "trigger EXTERNAL_REPORT_HISTORY_GONE", "trigger EXTERNAL_REPORT_LC_HISTORY_GONE"}));
+                           "trigger EXTERNAL_REPORT_HISTORY_GONE", "trigger EXTERNAL_REPORT_LC_HISTORY_GONE",
+                           "table REPORT_CLAIM", "index I_REPORT_CLAIM_KEY"}));
     EXPECT_TRUE(has("table", "EXTERNAL_REPORT_LC"));
     EXPECT_TRUE(has("index", "I_EXTERNAL_REPORT_LC_LABID"));
     EXPECT_TRUE(has("index", "I_EXTERNAL_REPORT_LC_WDATE"));
@@ -110,6 +111,7 @@ TEST_F(schema_updater_test, every_lost_object_comes_back_alone)
         {"index", "I_REPORT_HISTORY_KEY", "DROP INDEX I_REPORT_HISTORY_KEY"},
         {"trigger", "EXTERNAL_REPORT_HISTORY_GONE", "DROP TRIGGER EXTERNAL_REPORT_HISTORY_GONE"},
         {"trigger", "EXTERNAL_REPORT_LC_HISTORY_GONE", "DROP TRIGGER EXTERNAL_REPORT_LC_HISTORY_GONE"},
+        {"index", "I_REPORT_CLAIM_KEY", "DROP INDEX I_REPORT_CLAIM_KEY"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
