@@ -29,6 +29,7 @@ Notice storeFailureNotice(const store::StoreResult& failure, const QString& acti
                               "start again.");
         break;
     case StoreFailure::None:
+    case StoreFailure::Conflict:
     case StoreFailure::Other:
         next = QStringLiteral("Check the file and the installation folder, then start again.");
         break;

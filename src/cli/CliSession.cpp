@@ -16,12 +16,14 @@ namespace tv::cli {
 void PrintedNotices::showNotice(const QString& instruction, const QString& content)
 {
     m_last = instruction;
+    if (m_muted) return;
     if (m_before) m_before();
     m_out << "notice: " << app::stripLineBreaks(instruction) << " - " << app::stripLineBreaks(content) << Qt::endl;
 }
 
 void PrintedNotices::showTimedNotice(const QString& title, const QString& text, int)
 {
+    if (m_muted) return;
     if (m_before) m_before();
     m_out << "notice: " << app::stripLineBreaks(title) << " - " << app::stripLineBreaks(text) << Qt::endl;
 }

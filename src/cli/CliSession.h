@@ -17,11 +17,15 @@ public:
     const QString& lastInstruction() const { return m_last; }
     /// Runs before a notice is printed (a progress line wipes itself).
     void setBeforeNotice(std::function<void()> before) { m_before = std::move(before); }
+    /// Muted notices are kept as the last one but not printed (a watcher's link failures are its
+    /// one error line, not four notices a round).
+    void setMuted(bool muted) { m_muted = muted; }
 
 private:
     QTextStream& m_out;
     QString m_last;
     std::function<void()> m_before;
+    bool m_muted = false;
 };
 
 /// Opens the store of an installation that already has one; prints the reason and returns false

@@ -194,8 +194,15 @@ int PrintJob::run()
         session.fail(QStringLiteral("not in the list, nothing printed: %1").arg(missing.join(QLatin1String(", "))));
         return 1;
     }
-    const exports::PrintRunOptions options{m_args.all,   m_args.print,        m_args.exportResults,      reference,
-                                           m_exportPath, m_context.appFolder, session.extraFieldsInit(), today};
+    exports::PrintRunOptions options;
+    options.all = m_args.all;
+    options.print = m_args.print;
+    options.exportResults = m_args.exportResults;
+    options.referenceMode = reference;
+    options.exportPath = m_exportPath;
+    options.appFolder = m_context.appFolder;
+    options.extraFieldsInit = session.extraFieldsInit();
+    options.countDay = today;
     progressOutlet.setTotal(m_args.all ? int(entries.size()) : int(m_args.chosen.size()));
     exports::PrintRun printRun(session.db(), session.renderer(), progressOutlet);
     const exports::PrintRunResult result = printRun.run(list.rows(), entries, options);

@@ -9,6 +9,7 @@
 #include "export/PdfFileOutlet.h"
 #include "export/PrintRun.h"
 #include "intake/ResultDownload.h"
+#include "page/PagePrinter.h"
 #include "messages/MessageSync.h"
 #include "remote/Interrupt.h"
 #include "render/PrintOutlet.h"
@@ -171,8 +172,13 @@ void Watcher::download(RoundLine& line)
     // An empty answer is the usual round: its notice would fill the log every few minutes.
     const QStringList quiet{intake::emptyAnswerInstruction(store::Channel::Normal),
                             intake::emptyAnswerInstruction(store::Channel::Reference)};
+    // The link's own notices are muted: a failed link is the round's one error line.
+    session.notices.setMuted(true);
     const remote::NoticeFn notice = [&](const QString& instruction, const QString& content) {
-        if (!quiet.contains(instruction)) session.notice(instruction, content);
+        if (quiet.contains(instruction)) return;
+        session.notices.setMuted(false);
+        session.notice(instruction, content);
+        session.notices.setMuted(true);
     };
     intake::IntakeContext intake{session.remote(), session.db, session.lab.account, notice, intake::sessionNow};
     messages::MessageContext mail{session.remote(), session.db, session.lab.account, intake::sessionNow};
@@ -250,8 +256,15 @@ void Watcher::printChannel(RoundLine& line, bool reference)
     }
     if (rows.rows.rows.isEmpty()) return;
     const QDate today = intake::sessionNow().date();
-    exports::PrintRunOptions options{true,      printing, exporting, reference, exportPath, m_context.appFolder,
-                                     session.extraFieldsInit(), today};
+    exports::PrintRunOptions options;
+    options.all = true;
+    options.print = printing;
+    options.exportResults = exporting;
+    options.referenceMode = reference;
+    options.exportPath = exportPath;
+    options.appFolder = m_context.appFolder;
+    options.extraFieldsInit = session.extraFieldsInit();
+    options.countDay = today;
     options.keepGoing = true;
     options.stopRequested = stopRequested;
     exports::PrintRun printRun(session.db(), session.renderer(), *outlet);

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace tv::exports {
 
@@ -235,6 +236,20 @@ QString PrintRun::exportFiles(const store::Rows& rows, int row, const PrintRunOp
 
 QString PrintRun::markAndCount(const store::Rows& rows, int row, const PrintRunOptions& options, bool mark, int n)
 {
+    // Two programs printing at once both add to the month's counter: the later one's transaction
+    // meets the other's change and is tried again, whole (its report is printed already).
+    for (int attempt = 1;; ++attempt) {
+        store::StoreFailure failure = store::StoreFailure::None;
+        const QString error = markAndCountOnce(rows, row, options, mark, n, failure);
+        if (failure != store::StoreFailure::Conflict || m_db.inTransaction() || attempt == kConflictAttempts)
+            return error;
+        QThread::msleep(20 * attempt);
+    }
+}
+
+QString PrintRun::markAndCountOnce(const store::Rows& rows, int row, const PrintRunOptions& options, bool mark, int n,
+                                   store::StoreFailure& failure)
+{
     if (!mark && !options.countDay.isValid()) return {};
     // One transaction: a report marked printed is counted, even when the process dies right after.
     const bool own = !m_db.inTransaction();
@@ -245,7 +260,13 @@ QString PrintRun::markAndCount(const store::Rows& rows, int row, const PrintRunO
     if (mark)
         done = m_db.executeProcedure(store::channelNames(store::channelFor(options.referenceMode)).setPrinted,
                                      {rows.value(row, u"LABID").toInt(), text(rows, row, u"GENERICCODE")});
-    if (done.ok && options.countDay.isValid()) done = addToPrintCount(store::ConfigStore(m_db), options.countDay, n);
+    if (done.ok && options.countDay.isValid()) {
+        // The counter's row is locked before it is read: another program's count committed between
+        // the read and the write would otherwise be overwritten (a conflict here is tried again).
+        done = m_db.execute(QStringLiteral("UPDATE CONFIG SET VVALUE = VVALUE WHERE VNAME = ?"),
+                            {QStringLiteral("PRINT.COUNT.") + options.countDay.toString(QStringLiteral("yyMM"))});
+        if (done.ok) done = addToPrintCount(store::ConfigStore(m_db), options.countDay, n);
+    }
     const bool dropsClaim = mark && m_claimed;
     if (done.ok && dropsClaim)
         done = store::releaseClaim(m_db, store::channelFor(options.referenceMode), rows.value(row, u"LABID").toInt(),
@@ -253,6 +274,7 @@ QString PrintRun::markAndCount(const store::Rows& rows, int row, const PrintRunO
     if (own && done.ok) done = m_db.commit();
     if (done.ok && dropsClaim) m_claimed = false;
     if (own && !done.ok && m_db.inTransaction()) m_db.rollback();
+    failure = done.failure;
     return done.ok ? QString() : done.message;
 }
 

@@ -87,6 +87,9 @@ private:
     QString exportFiles(const store::Rows& rows, int row, const PrintRunOptions& options, int* written = nullptr);
     /// SET_PRINTED(_LC) when `mark`, and n added to countDay's counter, together or not at all.
     QString markAndCount(const store::Rows& rows, int row, const PrintRunOptions& options, bool mark, int n);
+    QString markAndCountOnce(const store::Rows& rows, int row, const PrintRunOptions& options, bool mark, int n,
+                             store::StoreFailure& failure);
+    static constexpr int kConflictAttempts = 10;
     /// Once per print run object: temporaries a killed earlier run left in the run's folders.
     void removeStaleFiles(const PrintRunOptions& options);
 

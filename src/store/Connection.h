@@ -13,7 +13,8 @@ namespace tv::store {
 inline const QString kStoreUser = QStringLiteral("SYSDBA");
 inline const QString kStorePassword = QStringLiteral("plumtree9");
 
-enum class StoreFailure { None, InUse, Missing, Damaged, NoAccess, Other };
+/// Conflict: another transaction changed or locked the same row meanwhile; trying again may succeed.
+enum class StoreFailure { None, InUse, Missing, Damaged, NoAccess, Conflict, Other };
 
 struct StoreResult {
     bool ok = true;

@@ -36,6 +36,10 @@ StoreFailure classify(const QList<ISC_STATUS>& codes)
         return StoreFailure::NoAccess;
     if (codes.contains(isc_io_open_err))
         return StoreFailure::Missing;
+    // Two transactions adding the same new key meet the same way (the first month's print count).
+    if (codes.contains(isc_deadlock) || codes.contains(isc_update_conflict) || codes.contains(isc_lock_conflict) ||
+        codes.contains(isc_unique_key_violation) || codes.contains(isc_no_dup))
+        return StoreFailure::Conflict;
     return StoreFailure::Other;
 }
 

@@ -130,19 +130,24 @@ TEST_F(WatchEndToEndTest, ThreeRoundsPrintAndExportExactlyWhatWasReleasedBetween
             ASSERT_TRUE(expected.contains(key.section('|', 0, 0) + '_' + key.section('|', 1, 1) + ".pdf"))
                 << expected.join(' ').toStdString();
         restartLab(round.now, app);
+        // A fresh export folder a round: it receives only that round's reports.
+        const QString exports = out.filePath(QStringLiteral("hl7-") + round.now);
+        ASSERT_TRUE(QDir().mkpath(exports));
+        ASSERT_EQ(run(app, {"export-folder", exports}).status, 0);
         const QString pdf = out.filePath(QString::fromLatin1(round.now).mid(11, 5).remove(':'));
         const CommandRun next = watch(app, {"--once", "--pdf", pdf, "--export"}, round.now);
         ASSERT_EQ(next.status, 0) << next.out.toStdString() << next.err.toStdString();
         EXPECT_EQ(pdfNames(pdf), expected) << next.out.toStdString();
         EXPECT_TRUE(next.out.contains(QStringLiteral("; printed: %1; exported: %1; errors: 0\n").arg(expected.size())))
             << next.out.toStdString();
+        for (const QString& file : filesIn(exports))
+            EXPECT_TRUE(expected.contains(file.mid(3).replace(".TXT", ".pdf"))) << file.toStdString();
+        EXPECT_FALSE(filesIn(exports).isEmpty());
         printedTotal += int(expected.size());
         EXPECT_EQ(unprinted(app), "0");
     }
-    // Each release printed and counted once, each exported once.
+    // Each release printed and counted once.
     EXPECT_EQ(local("SELECT VVALUE FROM CONFIG WHERE VNAME = 'PRINT.COUNT.2612'", app).value(0).toInt(), printedTotal);
-    const int normals = local("SELECT COUNT(*) FROM EXTERNAL_REPORT", app).value(0).toInt();
-    EXPECT_EQ(filesIn(hl7).size(), normals) << filesIn(hl7).join(' ').toStdString();
     EXPECT_EQ(local("SELECT COUNT(*) FROM REPORT_CLAIM", app), QStringList{"0"});
 }
 
@@ -213,15 +218,19 @@ TEST_F(WatchEndToEndTest, AWatcherWithoutTheLaboratoryKeepsItsScheduleWithOneLin
     const QString out = QString::fromUtf8(watcher.readAllStandardOutput());
     const QString err = QString::fromUtf8(watcher.readAllStandardError());
     restartLab(kAt1100, s_app);
-    const int rounds = int(out.count(" results: not reached"));
+    // About one round a second, each a line, whatever the failures cost: no loop that retries at once.
+    const int rounds = int(out.count("; reference results: not reached"));
+    const int cut = int(out.count("; stopped\n"));
     EXPECT_GE(rounds, 3) << out.toStdString();
     EXPECT_LE(rounds, 6) << out.toStdString();
-    // Besides the account check's failure and the stop, one line per round.
-    EXPECT_EQ(err.count("tallyvane watch: ") - err.count("tallyvane watch: interrupted"), rounds)
+    // After the account check (its notices and "laboratory:" line), nothing but the round lines.
+    EXPECT_EQ(out.mid(out.indexOf("laboratory:")).count('\n'), rounds + 1) << out.toStdString();
+    // Besides the account check's failure and the stop, one error line per finished round.
+    EXPECT_EQ(err.count("tallyvane watch: ") - err.count("tallyvane watch: interrupted"), rounds - cut)
         << err.toStdString();
-    // Stopped while waiting: the status is the last round's, which failed.
+    // Stopped while waiting, the status is the last round's, which failed; in a round, 128+SIGTERM.
     EXPECT_EQ(watcher.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(watcher.exitCode(), 1) << err.toStdString();
+    EXPECT_EQ(watcher.exitCode(), cut ? 143 : 1) << err.toStdString();
 }
 
 TEST_F(WatchEndToEndTest, TwoWatchersAndAPrintRunOnOneStorePrintEachReportOnce)
@@ -246,7 +255,12 @@ TEST_F(WatchEndToEndTest, TwoWatchersAndAPrintRunOnOneStorePrintEachReportOnce)
     QStringList printed;
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(programs[i].waitForFinished(300000));
-        EXPECT_EQ(programs[i].exitCode(), 0) << programs[i].readAllStandardError().toStdString();
+        const QString err = QString::fromUtf8(programs[i].readAllStandardError());
+        // No report failed; a watcher's download may meet the other's at the laboratory.
+        EXPECT_FALSE(err.contains("Report ")) << err.toStdString();
+        if (i == 2) {
+            EXPECT_EQ(programs[i].exitCode(), 0) << err.toStdString();
+        }
         printed += pdfNames(out.filePath(QString(QChar('a' + i))));
     }
     printed.sort();
