@@ -9,8 +9,8 @@
 #include "export/PdfFileOutlet.h"
 #include "export/PrintRun.h"
 #include "intake/ResultDownload.h"
-#include "page/PagePrinter.h"
 #include "messages/MessageSync.h"
+#include "page/PagePrinter.h"
 #include "remote/Interrupt.h"
 #include "render/PrintOutlet.h"
 #include "store/ConfigStore.h"
@@ -96,9 +96,9 @@ struct RoundLine {
     int printed = 0;
     int exported = 0;
     int errors = 0;
-    bool reached = false;       ///< both channels answered
-    bool interrupted = false;   ///< a stop signal cut the round short
-    bool disabled = false;      ///< the account is disabled: the watcher ends
+    bool reached = false;     ///< both channels answered
+    bool interrupted = false; ///< a stop signal cut the round short
+    bool disabled = false;    ///< the account is disabled: the watcher ends
 };
 
 class Watcher {
@@ -189,7 +189,8 @@ void Watcher::download(RoundLine& line)
     line.reference = run.reference;
     line.reached = run.normal.answered && run.reference.answered;
     for (const intake::ChannelDownload* channel : {&run.normal, &run.reference})
-        if (!channel->error.isEmpty()) failure(line, QStringLiteral("nothing of a channel was stored: ") + channel->error);
+        if (!channel->error.isEmpty())
+            failure(line, QStringLiteral("nothing of a channel was stored: ") + channel->error);
     if (session.reportLinkFailure()) ++line.errors;
     if (stopRequested()) line.interrupted = true;
 }
@@ -205,7 +206,8 @@ void Watcher::printChannel(RoundLine& line, bool reference)
     render::PrintOutlet* outlet = &noPrinters;
     if (!m_args.pdfDir.isEmpty()) {
         if (!QDir().mkpath(m_args.pdfDir)) {
-            failure(line, QStringLiteral("the folder %1 cannot be created").arg(QDir::toNativeSeparators(m_args.pdfDir)));
+            failure(line,
+                    QStringLiteral("the folder %1 cannot be created").arg(QDir::toNativeSeparators(m_args.pdfDir)));
             return;
         }
         pdf = std::make_unique<exports::PdfFileOutlet>(m_args.pdfDir);
@@ -231,9 +233,9 @@ void Watcher::printChannel(RoundLine& line, bool reference)
     const QString exportPath = store::ConfigStore(session.db()).getConfig(QStringLiteral("EXPORT.PATH")).text;
     const bool exporting = m_args.exportResults;
     if (exporting && !reference && (exportPath.isEmpty() || !session.exportProgramReady())) {
-        failure(line, exportPath.isEmpty() ? QStringLiteral("no export folder is set (tallyvane export-folder PATH)")
-                                           : QStringLiteral("the export program does not compile: ") +
-                                                 session.lastNotice());
+        failure(line, exportPath.isEmpty()
+                          ? QStringLiteral("no export folder is set (tallyvane export-folder PATH)")
+                          : QStringLiteral("the export program does not compile: ") + session.lastNotice());
         return;
     }
     // Printing takes every unprinted report since the watch began, so one that failed is tried
@@ -352,32 +354,31 @@ int Watcher::run()
 int runWatch(CommandContext& context)
 {
     WatchArgs args;
-    if (const QString error = parseArgs(context.args, args); !error.isEmpty())
-        return usageError(context, kName, error);
+    if (const QString error = parseArgs(context.args, args); !error.isEmpty()) return usageError(context, kName, error);
     return Watcher(context, std::move(args)).run();
 }
 
 const CommandRegistration registration(
-    {QStringLiteral("watch"), QStringLiteral("watch [--every MINUTES] [--print|--pdf DIR|--printer NAME] [--export] [--once]"),
-     runWatch, QStringLiteral("Downloads, prints and exports new reports unattended, every few minutes"),
-     QStringLiteral(
-         "  --every MINUTES      minutes from one round's start to the next (default 10, at least 1)\n"
-         "  --print              print to the default system printer\n"
-         "  --printer NAME       print to the system printer NAME\n"
-         "  --pdf DIR            print to one PDF file per report in DIR (LABID_CODE.pdf)\n"
-         "  --export             write the HL7 files to the export folder (export-folder PATH)\n"
-         "  --once               one round, then end (for cron)\n\n"
-         "First the account check as sync runs it; then each round downloads since the last stored\n"
-         "release (results, messages, reference results) and, when asked, prints and exports the\n"
-         "unprinted reports stored since the installation was first watched. Each report is claimed\n"
-         "in the store before it is printed, so two programs never print the same one; a report\n"
-         "whose print fails stays unprinted and is tried again the next round. One line per round:\n"
-         "its time, received and stored per channel, printed, exported, errors. A laboratory out of\n"
-         "reach costs a round one error line; the next good round says how long it was away.\n"
-         "SIGTERM or Ctrl-C ends the watcher between steps, never inside a report.\n"
-         "TALLYVANE_WATCH_SECONDS=N (for tests) makes the period N seconds instead of --every.\n"
-         "Exit status: 0 the last round went through; 1 it did not; 3 the laboratory has disabled\n"
-         "the account; 128+signal when a stop signal cut a round short.\n"),
+    {QStringLiteral("watch"),
+     QStringLiteral("watch [--every MINUTES] [--print|--pdf DIR|--printer NAME] [--export] [--once]"), runWatch,
+     QStringLiteral("Downloads, prints and exports new reports unattended, every few minutes"),
+     QStringLiteral("  --every MINUTES      minutes from one round's start to the next (default 10, at least 1)\n"
+                    "  --print              print to the default system printer\n"
+                    "  --printer NAME       print to the system printer NAME\n"
+                    "  --pdf DIR            print to one PDF file per report in DIR (LABID_CODE.pdf)\n"
+                    "  --export             write the HL7 files to the export folder (export-folder PATH)\n"
+                    "  --once               one round, then end (for cron)\n\n"
+                    "First the account check as sync runs it; then each round downloads since the last stored\n"
+                    "release (results, messages, reference results) and, when asked, prints and exports the\n"
+                    "unprinted reports stored since the installation was first watched. Each report is claimed\n"
+                    "in the store before it is printed, so two programs never print the same one; a report\n"
+                    "whose print fails stays unprinted and is tried again the next round. One line per round:\n"
+                    "its time, received and stored per channel, printed, exported, errors. A laboratory out of\n"
+                    "reach costs a round one error line; the next good round says how long it was away.\n"
+                    "SIGTERM or Ctrl-C ends the watcher between steps, never inside a report.\n"
+                    "TALLYVANE_WATCH_SECONDS=N (for tests) makes the period N seconds instead of --every.\n"
+                    "Exit status: 0 the last round went through; 1 it did not; 3 the laboratory has disabled\n"
+                    "the account; 128+signal when a stop signal cut a round short.\n"),
      /*handlesStop=*/true});
 
 } // namespace

@@ -61,8 +61,8 @@ struct PrintRunResult {
     int reportFiles = 0; ///< page pictures and value texts put in place
     /// The reports (LABID, GENERICCODE) exported while the export program wrote no file.
     std::vector<std::pair<int, QString>> notExported;
-    int done = 0;    ///< reports that went through (printed, or exported without printing)
-    int taken = 0;   ///< unprinted reports another program claimed or printed first: left to it
+    int done = 0;         ///< reports that went through (printed, or exported without printing)
+    int taken = 0;        ///< unprinted reports another program claimed or printed first: left to it
     QStringList failures; ///< with keepGoing: each failed report's error (`error` is the first)
     bool stopped = false; ///< stopRequested ended the run before its last report
 };

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QSysInfo>
-
 #include <cerrno>
 #include <signal.h>
 #include <sys/types.h>

@@ -214,6 +214,12 @@ TEST_F(tallyvane_command_test, wrong_use_is_exit_status_2_in_every_command)
         {{"server", "set", "https://lab.example", "--ca-file", "missing.pem"}, "cannot be read"},
         {{"server"}, "use server set URL"},
         {{"init", "--days", "0", "--account", "1", "--customer", "X"}, "--days must be"},
+        {{"watch", "--every", "0"}, "--every needs a whole number of minutes, at least 1"},
+        {{"watch", "--every", "5m"}, "--every needs a whole number of minutes, at least 1"},
+        {{"watch", "--every"}, "unknown or incomplete option --every"},
+        {{"watch", "--pdf", "out", "--print"}, "--print, --pdf and --printer exclude each other"},
+        {{"watch", "--printer", "Front", "--pdf", "out"}, "--print, --pdf and --printer exclude each other"},
+        {{"watch", "--all"}, "unknown or incomplete option --all"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -38,10 +38,10 @@ protected:
     static QStringList reportFiles(const QString& app, const QString& where = "1 = 1")
     {
         QStringList names;
-        for (const QString& row : local("SELECT LABID, GENERICCODE FROM EXTERNAL_REPORT WHERE " + where +
-                                            " UNION ALL SELECT LABID, GENERICCODE FROM EXTERNAL_REPORT_LC WHERE " +
-                                            where,
-                                        app))
+        for (const QString& row :
+             local("SELECT LABID, GENERICCODE FROM EXTERNAL_REPORT WHERE " + where +
+                       " UNION ALL SELECT LABID, GENERICCODE FROM EXTERNAL_REPORT_LC WHERE " + where,
+                   app))
             names << row.section('|', 0, 0) + '_' + row.section('|', 1, 1) + ".pdf";
         names.sort();
         return names;
@@ -53,7 +53,8 @@ protected:
         QStringList names;
         for (const QString& row :
              labRows("SELECT DISTINCT R.LABID, R.GENERICCODE FROM LAB_RELEASE R JOIN LAB_SAMPLE S ON S.LABID = R.LABID "
-                     "WHERE S.ACCOUNT = 1001 AND R.PROCESS > '" + from + "' AND R.PROCESS <= '" + to + "'"))
+                     "WHERE S.ACCOUNT = 1001 AND R.PROCESS > '" +
+                     from + "' AND R.PROCESS <= '" + to + "'"))
             names << row.section('|', 0, 0) + '_' + row.section('|', 1, 1) + ".pdf";
         names.sort();
         return names;
@@ -77,10 +78,9 @@ protected:
 
     static QString unprinted(const QString& app)
     {
-        return QString::number(local("SELECT COUNT(*) FROM EXTERNAL_REPORT WHERE PRINTED IS NULL", app).value(0).toInt() +
-                               local("SELECT COUNT(*) FROM EXTERNAL_REPORT_LC WHERE PRINTED IS NULL", app)
-                                   .value(0)
-                                   .toInt());
+        return QString::number(
+            local("SELECT COUNT(*) FROM EXTERNAL_REPORT WHERE PRINTED IS NULL", app).value(0).toInt() +
+            local("SELECT COUNT(*) FROM EXTERNAL_REPORT_LC WHERE PRINTED IS NULL", app).value(0).toInt());
     }
 };
 
@@ -107,7 +107,8 @@ TEST_F(WatchEndToEndTest, ThreeRoundsPrintAndExportExactlyWhatWasReleasedBetween
     const QString normal = local("SELECT FIRST 1 LABID, GENERICCODE FROM EXTERNAL_REPORT ORDER BY 1, 2", app).value(0);
     const QString reference =
         local("SELECT FIRST 1 LABID, GENERICCODE FROM EXTERNAL_REPORT_LC ORDER BY 1, 2", app).value(0);
-    const QString later = local("SELECT FIRST 1 SKIP 1 LABID, GENERICCODE FROM EXTERNAL_REPORT ORDER BY 1, 2", app).value(0);
+    const QString later =
+        local("SELECT FIRST 1 SKIP 1 LABID, GENERICCODE FROM EXTERNAL_REPORT ORDER BY 1, 2", app).value(0);
     struct Round {
         const char* now;
         QString from;

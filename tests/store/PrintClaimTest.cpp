@@ -1,6 +1,6 @@
-#include "StoreFixture.h"
-
 #include "store/PrintClaim.h"
+
+#include "StoreFixture.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,8 +66,7 @@ TEST_F(PrintClaimTest, a_claim_left_over_is_taken_over_and_a_live_or_recent_one_
         int minutesAgo;
         ClaimOutcome outcome;
     } cases[] = {
-        {"a process of this host that has ended", host + ':' + QString::number(ended), 0,
-         ClaimOutcome::Claimed},
+        {"a process of this host that has ended", host + ':' + QString::number(ended), 0, ClaimOutcome::Claimed},
         {"a live process of this host", host + ":1", 0, ClaimOutcome::Taken},
         {"another host, recently", "elsewhere:1234", 5, ClaimOutcome::Taken},
         {"another host, long ago", "elsewhere:1234", kClaimMinutes + 5, ClaimOutcome::Claimed},
