@@ -344,4 +344,17 @@ TEST_F(WatchEndToEndTest, AStopSignalInARoundLeavesNoHalfFileAndNoMarkWithoutIts
     EXPECT_EQ(both, all);
 }
 
+TEST_F(WatchEndToEndTest, ADisabledAccountEndsTheWatcherBeforeItsFirstRound)
+{
+    const QString app = makeInstallation("disabled", 1003);
+    QTemporaryDir out;
+    const CommandRun watched = run(app, {"watch", "--once", "--pdf", out.filePath("pdf")}, kAt1100);
+    EXPECT_EQ(watched.status, 3) << watched.out.toStdString() << watched.err.toStdString();
+    EXPECT_TRUE(watched.out.contains("notice: Account disabled - ")) << watched.out.toStdString();
+    EXPECT_TRUE(watched.err.contains("the account is disabled")) << watched.err.toStdString();
+    EXPECT_FALSE(watched.out.contains(" results: ")) << watched.out.toStdString();
+    EXPECT_FALSE(QDir(out.filePath("pdf")).exists());
+    EXPECT_EQ(local("SELECT COUNT(*) FROM EXTERNAL_REPORT", app), QStringList{"0"});
+}
+
 } // namespace
