@@ -198,6 +198,9 @@ HttpResult HttpClient::perform(QByteArray method, QString url, QByteArray body) 
     for (int hop = 0;; ++hop) {
         QString redirect;
         HttpResult result = performOnce(method, url, body, &redirect);
+        // A server may refuse a digest answer whose nonce it gave two clients at once or has
+        // dropped; it did nothing with the request, so one fresh handshake is safe to ask for.
+        if (result.status == 401 && !interrupted()) result = performOnce(method, url, body, &redirect);
         if (redirect.isEmpty())
             return result;
         result = HttpResult{};

@@ -250,4 +250,24 @@ TEST_P(RemoteAuthTest, CredentialsGoOutOnlyAfterTheChallenge)
     EXPECT_EQ(m_notices.value(0).first, "Check your Internet connection");
 }
 
+// Another workstation of the account logging in at the same moment can make the server refuse a
+// digest answer once; the call goes through on a fresh handshake, and a wrong password still fails.
+TEST_P(RemoteAuthTest, ACredentialRefusedOnceIsAskedForAgain)
+{
+    startServer(GetParam());
+    writeListForServer();
+    int refused = 0;
+    m_server->setHandler([&refused](const RecordedRequest& rq) {
+        if (!rq.path.endsWith("/SELECT")) return CannedReply{};
+        if (refused++ == 0) return reply(401, "authentication required\n", {});
+        return reply(200, gzipRowset(reportRows(2)));
+    });
+    RemoteClient& c = client();
+    c.remoteQuery("SELECT 1", false);
+    EXPECT_TRUE(c.gotData());
+    EXPECT_EQ(c.vt().rows.size(), 2);
+    EXPECT_TRUE(m_notices.isEmpty());
+    EXPECT_EQ(refused, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, RemoteAuthTest, ::testing::Values(AuthScheme::Basic, AuthScheme::Digest));
