@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pictures of the desktop program for the README: the login, the main window, the print panel, the
-# download options and progress, the mailbox and compose windows, and the help window on a demo
+# download options and progress, the sample status, the mailbox and compose windows, and the help window on a demo
 # installation, drawn by a real X server (Xvfb) into docs/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

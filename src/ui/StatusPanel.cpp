@@ -114,8 +114,8 @@ StatusPanel::StatusPanel(QWidget* parent)
     m_grid->sortByColumn(-1, Qt::AscendingOrder);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->hide();
-    m_grid->setMinimumSize(800, 260);
-    const int widths[] = {80, 74, 200, 70, 180, 30, 80, 60};
+    m_grid->setMinimumSize(900, 260);
+    const int widths[] = {80, 74, 200, 70, 180, 30, 80, 150};
     for (int c = 0; c < 8; ++c)
         m_grid->setColumnWidth(c, widths[c]);
     m_grid->horizontalHeader()->setStretchLastSection(true);

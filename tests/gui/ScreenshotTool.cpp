@@ -1,6 +1,6 @@
-// desktop_screenshots OUT_DIR: the main window, its panels, the mailbox and the help window on a demo
-// installation, saved as PNG files for the README. Run under a real X server (Xvfb), so the
-// pictures show what a desk shows.
+// desktop_screenshots OUT_DIR: the main window, its panels, the sample status, the mailbox and the help window on a
+// demo installation, saved as PNG files for the README. Run under a real X server (Xvfb), so the pictures show what a
+// desk shows.
 #include "../export/DemoReportList.h"
 #include "app/Tdm.h"
 #include "app/UserStore.h"
@@ -15,11 +15,13 @@
 #include "ui/MailWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/NewMailWindow.h"
+#include "ui/StatusPanel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -115,6 +117,39 @@ int main(int argc, char** argv)
     ok = save(&window, out + QStringLiteral("/download-progress.png")) && ok;
     for (int waited = 0; !ended && waited < 200; ++waited)
         QTest::qWait(100);
+
+    // The sample status of the demo day as the laboratory answers it: released, processed and
+    // waiting samples in their colours.
+    window.findChild<QPushButton*>(QStringLiteral("btSampleStatus"))->click();
+    if (auto* status = window.findChild<tv::ui::StatusPanel*>(QStringLiteral("pnStatus"))) {
+        const tv::store::QueryResult stored = tdm.ibDB.select(
+            QStringLiteral("SELECT FIRST 14 WDATE, LABID, NAME, GENERICCODE, DESCRIPTION, SEX, BDATE, PROCESS "
+                           "FROM EXTERNAL_REPORT ORDER BY LABID, GENERICCODE"));
+        using tv::remote::FieldType;
+        tv::remote::Rowset answer;
+        for (const auto& [name, type] : {std::pair{"WDATE", FieldType::Date},
+                                         {"LABID", FieldType::Integer},
+                                         {"NAME", FieldType::Text},
+                                         {"GENERICCODE", FieldType::Text},
+                                         {"DESCRIPTION", FieldType::Text},
+                                         {"SEX", FieldType::Text},
+                                         {"BDATE", FieldType::Date},
+                                         {"PROCESSED", FieldType::DateTime},
+                                         {"PRINTED", FieldType::DateTime}})
+            answer.fields.append({QString::fromLatin1(name), type, 40});
+        for (int row = 0; row < stored.rows.rows.size(); ++row) {
+            tv::remote::Row values = stored.rows.rows.at(row).mid(0, 7);
+            const QDateTime local = stored.rows.rows.at(row).value(7).toDateTime();
+            const QDateTime process(local.date(), local.time(), Qt::UTC);
+            values << (row % 3 == 2 ? QVariant() : QVariant(process))
+                   << (row % 3 == 0 ? QVariant(process) : QVariant());
+            answer.rows.append(values);
+        }
+        status->showRows(answer);
+        status->grid()->setFocus();
+        ok = save(&window, out + QStringLiteral("/sample-status.png")) && ok;
+        status->hide();
+    }
 
     // The mailbox on the account's messages (one of them written to the reference laboratory),
     // with the compose window beside it.
