@@ -1,5 +1,5 @@
-// list [--work-date D|--download-date D|--batch T|--labid N|--name P] [--printed|--unprinted]
-// [--reference] [--format F]: the report list without the window, with its batch tabs.
+// list [--work-date D|--download-date D|--batch T|--labid N|--name P|--corrected]
+// [--printed|--unprinted] [--reference] [--format F]: the report list without the window, with its batch tabs.
 #include "cli/CliSession.h"
 #include "cli/OutputFormat.h"
 #include "cli/ReportListChoice.h"
@@ -46,7 +46,7 @@ int runList(CommandContext& context)
 
 const CommandRegistration registration(
     {kName, kName + QLatin1Char(' ') + listOptionsUsage() + QStringLiteral(" [--format table|csv|json]"), runList,
-     QStringLiteral("Lists stored reports: today's downloads, a batch, a working day or a search"),
+     QStringLiteral("Lists stored reports: today's downloads, a batch, a working day, a search or the corrected ones"),
      listOptionsHelp() + formatOptionHelp() + QLatin1Char('\n') + QLatin1String(kDateFormatsHelp) +
          QStringLiteral("The table shows the day's batch tabs first and the number of reports last; CSV and JSON\n"
                         "have one record per report, with the table's columns as names.\n")});

@@ -14,11 +14,10 @@ namespace {
 std::optional<ReportListChoice::Kind> kindOf(const QString& option)
 {
     using Kind = ReportListChoice::Kind;
-    const std::pair<const char*, Kind> options[] = {{"--work-date", Kind::WorkDate},
-                                                    {"--download-date", Kind::DownloadDate},
-                                                    {"--batch", Kind::Batch},
-                                                    {"--labid", Kind::LabId},
-                                                    {"--name", Kind::Name}};
+    const std::pair<const char*, Kind> options[] = {
+        {"--work-date", Kind::WorkDate}, {"--download-date", Kind::DownloadDate},
+        {"--batch", Kind::Batch},        {"--labid", Kind::LabId},
+        {"--name", Kind::Name},          {"--corrected", Kind::Corrected}};
     for (const auto& [name, kind] : options)
         if (option == QLatin1String(name)) return kind;
     return std::nullopt;
@@ -71,7 +70,8 @@ ListOption readListOption(const QStringList& args, qsizetype& i, ReportListChoic
     }
     const std::optional<Kind> kind = kindOf(a);
     if (!kind) return ListOption::NotMine;
-    if (i + 1 >= args.size()) {
+    const bool takesValue = kind != Kind::Corrected;
+    if (takesValue && i + 1 >= args.size()) {
         error = QStringLiteral("%1 needs a value").arg(a);
         return ListOption::Wrong;
     }
@@ -82,7 +82,7 @@ ListOption readListOption(const QStringList& args, qsizetype& i, ReportListChoic
                 : QStringLiteral("%1 and %2 exclude each other: a list is chosen one way").arg(choice.kindOption, a);
         return ListOption::Wrong;
     }
-    const QString& value = args[++i];
+    const QString value = takesValue ? args[++i] : QString();
     if (kind == Kind::WorkDate || kind == Kind::DownloadDate) {
         const QDate date = intake::readDate(value).value_or(QDate());
         if (!date.isValid()) {
@@ -108,7 +108,7 @@ ListOption readListOption(const QStringList& args, qsizetype& i, ReportListChoic
             }
             choice.date = choice.batch.date();
         }
-    } else {
+    } else if (kind != Kind::Corrected) {
         if (kind == Kind::LabId && !store::readWholeNumber(value)) {
             error = QStringLiteral("--labid needs a whole number (a sample's LABID), not \"%1\"").arg(value);
             return ListOption::Wrong;
@@ -129,13 +129,16 @@ QString listChoiceConflict(const ReportListChoice& choice)
     if (!choice.filterOption.isEmpty() && (choice.kind == Kind::LabId || choice.kind == Kind::Name))
         return QStringLiteral("%1 does not apply to %2: a search lists printed and unprinted reports alike")
             .arg(choice.filterOption, choice.kindOption);
+    // A corrected report is listed until it is printed again.
+    if (choice.kind == Kind::Corrected && choice.filter == store::PrintedFilter::Printed)
+        return QStringLiteral("--printed does not apply to --corrected: it lists corrected reports not yet printed");
     return {};
 }
 
 QString listOptionsUsage()
 {
-    return QStringLiteral("[--work-date D|--download-date D|--batch T|--labid N|--name P] [--printed|--unprinted] "
-                          "[--reference]");
+    return QStringLiteral("[--work-date D|--download-date D|--batch T|--labid N|--name P|--corrected] "
+                          "[--printed|--unprinted] [--reference]");
 }
 
 QString listOptionsHelp()
@@ -146,6 +149,8 @@ QString listOptionsHelp()
                           "  --work-date D        reports of the laboratory's working day D\n"
                           "  --labid N            search one sample number\n"
                           "  --name P             search a patient's name (its start)\n"
+                          "  --corrected          only corrected reports (released again) not yet printed,\n"
+                          "                       of every stored day, newest working day first\n"
                           "  --printed, --unprinted  only printed, or only unprinted reports\n"
                           "  --reference          the reference-laboratory reports instead of the normal ones\n");
 }
@@ -166,6 +171,8 @@ bool openChosenList(store::ReportList& list, const ReportListChoice& choice, con
         return list.searchByLabId(choice.typed);
     case Kind::Name:
         return list.searchByName(choice.typed);
+    case Kind::Corrected:
+        return list.listCorrected();
     case Kind::DownloadDate:
         break;
     }

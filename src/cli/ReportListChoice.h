@@ -1,5 +1,6 @@
 // Which report list a command works on, chosen with the list options every listing command shares
-// (--work-date, --download-date, --batch, --labid, --name, --printed, --unprinted, --reference).
+// (--work-date, --download-date, --batch, --labid, --name, --corrected, --printed, --unprinted,
+// --reference).
 // The choice is kept, so the same list can be opened again after the store is reconnected.
 #pragma once
 
@@ -11,7 +12,7 @@
 namespace tv::cli {
 
 struct ReportListChoice {
-    enum class Kind { WorkDate, DownloadDate, Batch, LabId, Name };
+    enum class Kind { WorkDate, DownloadDate, Batch, LabId, Name, Corrected };
     Kind kind = Kind::DownloadDate;
     QDate date;      ///< the picked day (today unless a date or batch names another)
     QDateTime batch; ///< Kind::Batch given with its day

@@ -122,6 +122,12 @@ bool ReportList::searchByLabId(const QString& typed)
     return open(*sql, {});
 }
 
+bool ReportList::listCorrected()
+{
+    m_filter = PrintedFilter::NonPrinted;
+    return open(listCorrectedSql(channel()), {});
+}
+
 bool ReportList::searchByName(const QString& typed)
 {
     m_filter = PrintedFilter::All;

@@ -53,6 +53,8 @@ public:
     bool ListByWorkDate(const QDate& date);
     bool ListByBatchDate(const QDate& date);
     bool ListByBatch(const QDateTime& moment);
+    /// The corrected reports still to print, of whatever day; sets the filter to unprinted reports.
+    bool listCorrected();
     /// Resets the filter to all reports; a text that is not a whole number is refused (notice
     /// text in error()) and runs no SQL.
     bool searchByLabId(const QString& typed);

@@ -47,6 +47,12 @@ QString listByBatchSql(Channel channel, PrintedFilter filter)
         .arg(kListColumns, channelNames(channel).table, printedFilterText(filter));
 }
 
+QString listCorrectedSql(Channel channel)
+{
+    return QStringLiteral("SELECT %1 from %2 V WHERE (V.DSTATUS='U') %3 ORDER BY V.WDATE DESC,V.NAME")
+        .arg(kListColumns, channelNames(channel).table, printedFilterText(PrintedFilter::NonPrinted));
+}
+
 std::optional<QString> searchByLabIdSql(Channel channel, const QString& typed)
 {
     const std::optional<int> labId = readWholeNumber(typed);

@@ -26,6 +26,9 @@ QString listByWorkDateSql(Channel channel, PrintedFilter filter);
 QString listByBatchDateSql(Channel channel, PrintedFilter filter);
 /// Parameters: the batch moment and one second later.
 QString listByBatchSql(Channel channel, PrintedFilter filter);
+/// No parameter: the corrected reports not yet printed (DSTATUS 'U', PRINTED null) of every stored
+/// day, newest working date first.
+QString listCorrectedSql(Channel channel);
 /// Nothing when the typed text is not a whole number: it never becomes SQL.
 std::optional<QString> searchByLabIdSql(Channel channel, const QString& typed);
 /// A case-sensitive prefix match on the name, newest working date first.

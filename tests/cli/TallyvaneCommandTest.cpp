@@ -169,6 +169,10 @@ TEST_F(tallyvane_command_test, wrong_use_is_exit_status_2_in_every_command)
         {{"list", "--download-date", "2026-12-11", "--batch", "12/10/2026 09:30:00 AM"}, "another day"},
         {{"list", "--format", "xml"}, "--format needs table, csv or json"},
         {{"list", "--work-date"}, "--work-date needs a value"},
+        {{"list", "--corrected", "--printed"}, "--printed does not apply to --corrected"},
+        {{"list", "--corrected", "--labid", "5"}, "--corrected and --labid exclude each other"},
+        {{"list", "--work-date", "2026-12-11", "--corrected"}, "--work-date and --corrected exclude each other"},
+        {{"list", "--corrected", "--corrected"}, "--corrected is given twice"},
         {{"print", "--all", "--no-print"}, "--no-print needs --export"},
         {{"print", "--labid", "abc", "--code", "X"}, "--labid needs a whole number"},
         {{"print", "--all", "--printed", "--unprinted"}, "exclude each other"},
@@ -400,6 +404,74 @@ TEST_F(tallyvane_command_test, the_account_of_an_installation_holding_reports_ca
     }
     EXPECT_EQ(inFolder({"config", "get", "USER.ACCOUNT"}).out, QStringLiteral("1001\n"));
     EXPECT_EQ(inFolder({"config", "set", "USER.ACCOUNT", "1001"}).status, 0);
+}
+
+// A corrected report must be seen whatever day it belongs to, and only until it is printed again.
+TEST_F(tallyvane_command_test, list_corrected_shows_the_unprinted_corrections_of_every_day_and_channel)
+{
+    ASSERT_EQ(inFolder({"init", "--account", "1001", "--customer", "Demo", "--days", "3000"}).status, 0);
+    {
+        store::Connection db;
+        ASSERT_TRUE(db.open(QDir(m_dir.path()).filePath(store::kDefaultDatabaseName)).ok);
+        const char* rows[] = {
+            // corrected, unprinted, a month back
+            "INSERT INTO EXTERNAL_REPORT (LABID, GENERICCODE, ACCOUNT, NAME, WDATE, DBATCH, DSTATUS, PRINTED) "
+            "VALUES (101, 'CBCD', 1001, 'ABBOT ANN', '2026-11-02', '2026-11-02 09:00:00', 'U', NULL)",
+            // corrected and printed since
+            "INSERT INTO EXTERNAL_REPORT (LABID, GENERICCODE, ACCOUNT, NAME, WDATE, DBATCH, DSTATUS, PRINTED) "
+            "VALUES (102, 'LIPID', 1001, 'BAKER BEN', '2026-12-10', '2026-12-10 09:00:00', 'U', "
+            "'2026-12-10 10:00:00')",
+            // first release, unprinted
+            "INSERT INTO EXTERNAL_REPORT (LABID, GENERICCODE, ACCOUNT, NAME, WDATE, DBATCH, DSTATUS, PRINTED) "
+            "VALUES (103, 'CMP14', 1001, 'CLARK CAL', '2026-12-10', '2026-12-10 09:00:00', 'D', NULL)",
+            // corrected, unprinted, the newest working day
+            "INSERT INTO EXTERNAL_REPORT (LABID, GENERICCODE, ACCOUNT, NAME, WDATE, DBATCH, DSTATUS, PRINTED) "
+            "VALUES (104, 'TSH', 1001, 'DAVIS DEE', '2026-12-10', '2026-12-10 09:00:00', 'U', NULL)",
+            // the reference laboratory's own correction, beside a normal report of the same key
+            "INSERT INTO EXTERNAL_REPORT_LC (LABID, GENERICCODE, ACCOUNT, NAME, WDATE, DBATCH, DSTATUS, PRINTED) "
+            "VALUES (101, 'CBCD', 1001, 'EVANS EVE', '2026-12-01', '2026-12-01 09:00:00', 'U', NULL)",
+            "INSERT INTO EXTERNAL_REPORT_LC (LABID, GENERICCODE, ACCOUNT, NAME, WDATE, DBATCH, DSTATUS, PRINTED) "
+            "VALUES (202, 'VITD', 1001, 'FORD FAY', '2026-12-01', '2026-12-01 09:00:00', 'D', NULL)",
+        };
+        for (const char* row : rows)
+            ASSERT_TRUE(db.execute(QString::fromLatin1(row)).ok) << row;
+    }
+    const struct {
+        QStringList args;
+        QStringList reports; // LABID CODE ST, in the listed order
+    } cases[] = {
+        {{"--corrected"}, {"104 TSH U", "101 CBCD U"}},
+        {{"--corrected", "--unprinted"}, {"104 TSH U", "101 CBCD U"}},
+        {{"--unprinted", "--corrected"}, {"104 TSH U", "101 CBCD U"}},
+        {{"--corrected", "--reference"}, {"101 CBCD U"}},
+        // The reports left out above are listed by the other choices.
+        {{"--work-date", "2026-12-10"}, {"102 LIPID U", "103 CMP14 D", "104 TSH U"}},
+        {{"--reference", "--work-date", "2026-12-01"}, {"101 CBCD U", "202 VITD D"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Outcome csv = inFolder(QStringList{"list"} + c.args + QStringList{"--format", "csv"});
+        ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+        QStringList lines = csv.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        const QStringList header = lines.takeFirst().split(QLatin1Char(','));
+        const qsizetype code = header.indexOf("CODE");
+        const qsizetype status = header.indexOf("ST");
+        ASSERT_EQ(header.value(0), "LABID");
+        ASSERT_GT(code, 0);
+        ASSERT_GT(status, 0);
+        QStringList listed;
+        for (const QString& line : lines) {
+            const QStringList fields = line.split(QLatin1Char(','));
+            listed << fields.value(0) + ' ' + fields.value(code) + ' ' + fields.value(status);
+        }
+        EXPECT_EQ(listed, c.reports) << csv.out.toStdString();
+    }
+    // The table says how many wait, whatever the picked day.
+    const Outcome table = inFolder({"list", "--corrected"});
+    ASSERT_EQ(table.status, 0) << table.err.toStdString();
+    EXPECT_TRUE(table.out.contains("ABBOT ANN")) << table.out.toStdString();
+    EXPECT_TRUE(table.out.endsWith("2 reports\n")) << table.out.toStdString();
 }
 
 TEST_F(tallyvane_command_test, an_init_killed_while_it_creates_the_store_is_finished_by_the_next)
