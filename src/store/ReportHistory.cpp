@@ -56,4 +56,16 @@ QueryResult reportVersions(Connection& db, Channel channel, int labId, const QSt
                      {labId, genericCode, labId, genericCode});
 }
 
+QueryResult earlierPrograms(Connection& db, Channel channel, int labId, const QString& genericCode)
+{
+    bool kept = false;
+    QString error;
+    if (!historyKept(db, &kept, &error)) return QueryResult{StoreResult::fail(error), {}};
+    if (!kept) return QueryResult{};
+    return db.select(QStringLiteral("SELECT PROCESS, PRINTED, REPLACED, REP_CODE FROM REPORT_HISTORY WHERE CHANNEL = "
+                                    "%1 AND LABID = ? AND GENERICCODE = ? ORDER BY REPLACED DESC, PROCESS DESC")
+                         .arg(channelMark(channel)),
+                     {labId, genericCode});
+}
+
 } // namespace tv::store

@@ -23,4 +23,8 @@ StoreResult keepPreviousVersion(Connection& db, Channel channel, const QString& 
 /// earlier ones. Columns: PROCESS, PRINTED, REPLACED, DBATCH, NAME, DESCRIPTION.
 QueryResult reportVersions(Connection& db, Channel channel, int labId, const QString& genericCode);
 
+/// The report texts (REP_CODE) of one report's earlier versions, newest first. Columns: PROCESS,
+/// PRINTED, REPLACED, REP_CODE. Empty when the store keeps no history yet.
+QueryResult earlierPrograms(Connection& db, Channel channel, int labId, const QString& genericCode);
+
 } // namespace tv::store

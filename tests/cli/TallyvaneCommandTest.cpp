@@ -132,8 +132,9 @@ TEST_F(tallyvane_command_test, every_command_has_its_help_three_ways)
         EXPECT_TRUE(general.err.isEmpty());
     }
     const QStringList names = commandNames(run({"help"}).out);
-    for (const char* expected : {"config", "copies", "download", "export-folder", "help", "history", "init", "list",
-                                 "messages", "print", "reconcile", "refresh", "render", "server", "status", "sync"})
+    for (const char* expected :
+         {"config", "copies", "diff", "download", "export-folder", "help", "history", "init", "list", "messages",
+          "print", "reconcile", "refresh", "render", "server", "status", "sync"})
         EXPECT_TRUE(names.contains(QLatin1String(expected))) << expected << ": " << names.join(' ').toStdString();
     for (const QString& name : names) {
         if (name == QLatin1String("help")) continue;
@@ -201,6 +202,9 @@ TEST_F(tallyvane_command_test, wrong_use_is_exit_status_2_in_every_command)
         {{"reconcile", "--days", "3", "--days", "4"}, "--days is given twice"},
         {{"reconcile", "--since-last"}, "unknown option --since-last"},
         {{"history", "abc", "CBCD"}, "LABID needs a whole number"},
+        {{"diff", "abc", "CBCD"}, "LABID needs a whole number"},
+        {{"diff", "26000001"}, "name one report: LABID CODE"},
+        {{"diff", "26000001", "CBCD", "--labid"}, "unknown option --labid"},
         {{"history", "26000001"}, "name one report: LABID CODE"},
         {{"history", "26000001", "CBCD", "--labid"}, "unknown option --labid"},
         {{"config", "set", "", "value"}, "the key must not be empty"},
@@ -472,6 +476,72 @@ TEST_F(tallyvane_command_test, list_corrected_shows_the_unprinted_corrections_of
     ASSERT_EQ(table.status, 0) << table.err.toStdString();
     EXPECT_TRUE(table.out.contains("ABBOT ANN")) << table.out.toStdString();
     EXPECT_TRUE(table.out.endsWith("2 reports\n")) << table.out.toStdString();
+}
+
+// diff compares the stored report text with the version its last re-release replaced, of the
+// report's own channel, and fails plainly when there is nothing to compare.
+TEST_F(tallyvane_command_test, diff_shows_the_lines_a_re_release_changed)
+{
+    ASSERT_EQ(inFolder({"init", "--account", "1001", "--customer", "Demo", "--days", "3000"}).status, 0);
+    {
+        store::Connection db;
+        ASSERT_TRUE(db.open(QDir(m_dir.path()).filePath(store::kDefaultDatabaseName)).ok);
+        const auto insert = [&](const QString& sql, const QVariantList& values) {
+            const store::StoreResult done = db.execute(sql, values);
+            ASSERT_TRUE(done.ok) << done.message.toStdString();
+        };
+        const QString report = "INSERT INTO %1 (LABID, GENERICCODE, ACCOUNT, NAME, WDATE, PROCESS, DSTATUS, REP_CODE) "
+                               "VALUES (?, ?, 1001, 'ABBOT ANN', '2026-12-10', ?, ?, ?)";
+        const QString version = "INSERT INTO REPORT_HISTORY (CHANNEL, LABID, GENERICCODE, PROCESS, REPLACED, REP_CODE) "
+                                "VALUES (?, ?, ?, ?, ?, ?)";
+        // 301 CMP14: released three times; the potassium line changed last, a note was added.
+        insert(report.arg("EXTERNAL_REPORT"), {301, "CMP14", "2026-12-12 10:00:00", "U",
+                                               "PANEL\nSODIUM|140|mmol/L\nPOTASSIUM|5.9|H|mmol/L\nEND\nCORRECTED\n"});
+        insert(version, {"N", 301, "CMP14", "2026-12-11 10:00:00", "2026-12-12 11:00:00",
+                         "PANEL\nSODIUM|140|mmol/L\nPOTASSIUM|4.1||mmol/L\nEND\n"});
+        insert(version, {"N", 301, "CMP14", "2026-12-10 10:00:00", "2026-12-11 11:00:00",
+                         "PANEL\nSODIUM|139|mmol/L\nPOTASSIUM|3.0|L|mmol/L\nEND\n"});
+        // 302 CBCD: released once. 303 TSH: released again with the same text.
+        insert(report.arg("EXTERNAL_REPORT"), {302, "CBCD", "2026-12-10 10:00:00", "D", "PANEL\nWBC|6.0\nEND\n"});
+        insert(report.arg("EXTERNAL_REPORT"), {303, "TSH", "2026-12-12 10:00:00", "U", "PANEL\r\nTSH|2.0\r\nEND\r\n"});
+        insert(version, {"N", 303, "TSH", "2026-12-10 10:00:00", "2026-12-12 11:00:00", "PANEL\nTSH|2.0\nEND\n"});
+        // The reference channel's 301 CMP14 has its own earlier version.
+        insert(report.arg("EXTERNAL_REPORT_LC"), {301, "CMP14", "2026-12-12 10:00:00", "U", "A\nB\nC\n"});
+        insert(version, {"R", 301, "CMP14", "2026-12-10 10:00:00", "2026-12-12 11:00:00", "A\nC\n"});
+    }
+    const struct {
+        QStringList args;
+        int status;
+        QString out; // the lines after the two heading lines
+        const char* says;
+    } cases[] = {
+        {{"301", "CMP14"},
+         0,
+         "@@ -3,1 +3,1 @@\n-POTASSIUM|4.1||mmol/L\n+POTASSIUM|5.9|H|mmol/L\n"
+         "@@ -5,0 +5,1 @@\n+CORRECTED\n1 line removed, 2 lines added\n",
+         "report 301 CMP14: version 2 (released 12/11/2026 10:00:00, replaced 12/12/2026 11:00:00) against version 3 "
+         "(current, released 12/12/2026 10:00:00)\na line diff of the report text (REP_CODE), not test by test"},
+        {{"301", "CMP14", "--reference"},
+         0,
+         "@@ -2,0 +2,1 @@\n+B\n0 lines removed, 1 line added\n",
+         "report 301 CMP14 (reference results): version 1 (released 12/10/2026 10:00:00"},
+        {{"303", "TSH"}, 0, "the report text is the same in both versions\n", "report 303 TSH: version 1 "},
+        {{"302", "CBCD"}, 1, "", "report 302 CBCD has no earlier version"},
+        {{"302", "CBCD", "--reference"}, 1, "", "no stored report 302 CBCD (reference results)"},
+        {{"399", "CBCD"}, 1, "", "no stored report 399 CBCD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Outcome diff = inFolder(QStringList{"diff"} + c.args);
+        EXPECT_EQ(diff.status, c.status) << diff.out.toStdString() << diff.err.toStdString();
+        if (c.status != 0) {
+            EXPECT_TRUE(diff.out.isEmpty()) << diff.out.toStdString();
+            EXPECT_TRUE(diff.err.contains(QLatin1String(c.says))) << diff.err.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(diff.out.startsWith(QLatin1String(c.says))) << diff.out.toStdString();
+        EXPECT_EQ(diff.out.section(QLatin1Char('\n'), 2), c.out) << diff.out.toStdString();
+    }
 }
 
 TEST_F(tallyvane_command_test, an_init_killed_while_it_creates_the_store_is_finished_by_the_next)
