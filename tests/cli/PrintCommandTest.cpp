@@ -212,6 +212,29 @@ TEST_F(PrintCommandTest, prints_each_report_to_its_own_pdf_then_a_reprint_keeps_
     EXPECT_EQ(counter(), QStringList{"4"});
 }
 
+// The front desk prints the corrections first: only the corrected reports still unprinted, and a
+// second run finds none left.
+TEST_F(PrintCommandTest, print_corrected_prints_only_the_unprinted_corrections)
+{
+    {
+        store::Connection db;
+        ASSERT_TRUE(store::openDatabase(db, m_dir.path()).ok);
+        ASSERT_TRUE(db.execute("UPDATE EXTERNAL_REPORT SET DSTATUS='U' WHERE LABID IN (26120018, 26120022)").ok);
+        ASSERT_TRUE(db.execute("UPDATE EXTERNAL_REPORT SET PRINTED='2026-12-11 09:30:00' WHERE LABID=26120022").ok);
+    }
+    const Outcome first = tallyvane({"print", "--all", "--corrected", "--pdf", path("pdf")});
+    ASSERT_EQ(first.status, 0) << first.out.toStdString() << first.err.toStdString();
+    EXPECT_EQ(files(path("pdf")), QStringList{"26120018_CMP14.pdf"});
+    EXPECT_TRUE(pdfText(path("pdf/26120018_CMP14.pdf")).contains("WASHINGTON REED, JAMES EARL"));
+    EXPECT_EQ(printed(), (QStringList{"26120017|false", "26120018|true", "26120022|true"}));
+    EXPECT_TRUE(first.out.contains("reports: 1 chosen, 1 printed\n")) << first.out.toStdString();
+
+    const Outcome second = tallyvane({"print", "--all", "--corrected", "--pdf", path("pdf2")});
+    EXPECT_TRUE(second.out.contains("reports: 0 chosen")) << second.out.toStdString() << second.err.toStdString();
+    EXPECT_TRUE(files(path("pdf2")).isEmpty());
+    EXPECT_EQ(printed(), (QStringList{"26120017|false", "26120018|true", "26120022|true"}));
+}
+
 TEST_F(PrintCommandTest, export_without_print_writes_hl7_and_report_files_and_marks_nothing)
 {
     const Outcome run = tallyvane({"print", "--all", "--download-date", kDay, "--no-print", "--export"});
