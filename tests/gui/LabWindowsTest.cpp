@@ -118,6 +118,59 @@ TEST_F(DownloadWindowTest, SinceLastThroughThePanelListsTheNewBatchAndMarksRefer
     EXPECT_EQ(m_window->session().list().rows().rows.size(), stored);
 }
 
+// The window and the command line are two faces of one intake: the same first download of the
+// same account at the same moment stores the same reports, byte for byte, and tells nothing.
+TEST_F(DownloadWindowTest, TheFirstDownloadStoresWhatTheCommandLineStores)
+{
+    const QString rows = QStringLiteral(
+        "SELECT LABID, GENERICCODE, NAME, SEX, BDATE, AGE, AGEU, ACCOUNT, WDATE, PROCESS, PHYSICIAN, LOCATION, "
+        "ROOM, EXLABID, DESCRIPTION, SS, PRINTED, DBATCH, DSTATUS, REP_CODE%1 FROM %2 ORDER BY LABID, GENERICCODE");
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    {
+        // An installation of the same account, made as the window's start-up makes one.
+        const QString dir = other.path() + QLatin1Char('/');
+        ASSERT_TRUE(store::testing::copyTemplateStore(other.path()));
+        QFile list(dir + "SERVERS_DNS_EMP.INI");
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write(QStringLiteral("[INIT]\r\nMaxAddr=1\r\n\r\n[1]\r\nMAIN=%1\r\nWEB.SERVICE=/orvalis/qtx80z.dll\r\n")
+                       .arg(s_root)
+                       .toLatin1());
+        list.close();
+        app::testing::RecordedNotices notices;
+        app::UserStore users(dir + "users.ini");
+        app::Tdm tdm(dir, notices, users);
+        tdm.today = [] { return kLabDay; };
+        tdm.askAccount = [] { return app::AccountSetup{"1001", "Demo", 30}; };
+        ASSERT_TRUE(tdm.DataModuleCreate()) << notices.notices.join('\n').toStdString();
+        ASSERT_TRUE(tdm.config.addConfig("TLS.CAFILE", s_dir->filePath("lab/lab-cert.pem")).ok);
+    }
+    QProcess cli;
+    cli.start(QStringLiteral(TV_CLIENT_BINARY), {"--app-folder", other.path(), "download", "--since-last"});
+    ASSERT_TRUE(cli.waitForFinished(180000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_EQ(cli.readAllStandardError(), QByteArray());
+
+    makeInstallation(1001);
+    m_window->show();
+    m_window->setNetworkEnabled(true);
+    button("btSelectDown")->click();
+    QSignalSpy finished(m_window.get(), &TfMain::downloadFinished);
+    button("btLastDownload")->click();
+    ASSERT_TRUE(finished.wait(180000));
+    EXPECT_EQ(m_notices.notices, QStringList());
+
+    store::Connection cliStore;
+    ASSERT_TRUE(cliStore.open(other.filePath("WEBDAV.FDB")).ok);
+    for (const char* table : {"EXTERNAL_REPORT", "EXTERNAL_REPORT_LC"}) {
+        const bool reference = QLatin1String(table).endsWith(QLatin1String("_LC"));
+        const QString sql = rows.arg(reference ? QStringLiteral(", HL7") : QString(), QLatin1String(table));
+        const QStringList byWindow = local(sql);
+        ASSERT_FALSE(byWindow.isEmpty()) << table;
+        EXPECT_EQ(byWindow, store::testing::rowTexts(cliStore, sql)) << table;
+    }
+}
+
 TEST_F(DownloadWindowTest, CancelStoresNothingOfTheChannelAndTheWindowKeepsRunning)
 {
     SlowRelay relay(labPort(), 1500);
