@@ -1,5 +1,7 @@
 #include "cli/CommandTable.h"
 
+#include "store/SqlLiteral.h"
+
 #include <QDir>
 #include <algorithm>
 
@@ -60,8 +62,9 @@ const char* const kDateFormatsHelp =
 const char* const kDisabledAccountHelp =
     "Exit status 3: the laboratory has disabled the account (as the last sync found); sync checks again.\n";
 
-const char* const kExitStatusHelp = "Exit status: 0 done; 1 failed (the reason on standard error); 2 wrong use\n"
-                                    "(an unknown option, a missing or unreadable value, options that exclude each other).\n";
+const char* const kExitStatusHelp =
+    "Exit status: 0 done; 1 failed (the reason on standard error); 2 wrong use\n"
+    "(an unknown option, a missing or unreadable value, options that exclude each other).\n";
 
 int usageError(CommandContext& context, const QString& command, const QString& reason)
 {
@@ -75,6 +78,27 @@ int usageError(CommandContext& context, const QString& command, const QString& r
 QString absoluteFromHere(const QString& path)
 {
     return path.isEmpty() ? path : QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+std::optional<int> readReportKeyArgs(CommandContext& context, const QString& command, ReportKeyArgs* key)
+{
+    QStringList words;
+    for (const QString& a : context.args) {
+        if (a == QLatin1String("--reference"))
+            key->reference = true;
+        else if (a.startsWith(QLatin1String("--")))
+            return usageError(context, command, QStringLiteral("unknown option %1").arg(a));
+        else
+            words << a;
+    }
+    if (words.size() != 2) return usageError(context, command, QStringLiteral("name one report: LABID CODE"));
+    const std::optional<int> labId = store::readWholeNumber(words[0]);
+    if (!labId)
+        return usageError(context, command,
+                          QStringLiteral("LABID needs a whole number (a sample's LABID), not \"%1\"").arg(words[0]));
+    key->labId = *labId;
+    key->code = words[1];
+    return std::nullopt;
 }
 
 } // namespace tv::cli

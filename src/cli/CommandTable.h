@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
+#include <optional>
 
 namespace tv::cli {
 
@@ -64,6 +65,16 @@ extern const char* const kDisabledAccountHelp;
 
 /// Prints "tallyvane COMMAND: reason" and the command's usage on standard error; kExitUsage.
 int usageError(CommandContext& context, const QString& command, const QString& reason);
+
+/// One stored report named as LABID CODE [--reference] (history, diff).
+struct ReportKeyArgs {
+    int labId = 0;
+    QString code;
+    bool reference = false;
+};
+/// Reads the command's arguments as one report's key; on a wrong use, says so as usageError does
+/// and returns its exit status.
+std::optional<int> readReportKeyArgs(CommandContext& context, const QString& command, ReportKeyArgs* key);
 
 /// A path the user typed, made absolute from the current folder (not the installation folder).
 QString absoluteFromHere(const QString& path);

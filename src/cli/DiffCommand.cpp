@@ -5,7 +5,6 @@
 #include "cli/OutputFormat.h"
 #include "store/ReportHistory.h"
 #include "store/ReportList.h"
-#include "store/SqlLiteral.h"
 
 #include <vector>
 
@@ -80,28 +79,16 @@ std::vector<Change> lineChanges(const QStringList& a, const QStringList& b)
 
 int runDiff(CommandContext& context)
 {
-    QStringList words;
-    bool reference = false;
-    for (const QString& a : context.args) {
-        if (a == QLatin1String("--reference"))
-            reference = true;
-        else if (a.startsWith(QLatin1String("--")))
-            return usageError(context, kName, QStringLiteral("unknown option %1").arg(a));
-        else
-            words << a;
-    }
-    if (words.size() != 2) return usageError(context, kName, QStringLiteral("name one report: LABID CODE"));
-    const std::optional<int> labId = store::readWholeNumber(words[0]);
-    if (!labId)
-        return usageError(context, kName,
-                          QStringLiteral("LABID needs a whole number (a sample's LABID), not \"%1\"").arg(words[0]));
-    const QString& code = words[1];
-    const QString report =
-        QStringLiteral("%1 %2%3").arg(*labId).arg(code, reference ? QStringLiteral(" (reference results)") : QString());
+    ReportKeyArgs key;
+    if (const std::optional<int> wrong = readReportKeyArgs(context, kName, &key)) return *wrong;
+    const bool reference = key.reference;
+    const QString& code = key.code;
+    const QString report = QStringLiteral("%1 %2%3").arg(key.labId).arg(
+        code, reference ? QStringLiteral(" (reference results)") : QString());
     store::Connection db;
     if (!openExistingStore(context, db)) return kExitFailed;
     const store::Channel channel = store::channelFor(reference);
-    const store::QueryResult versions = store::reportVersions(db, channel, *labId, code);
+    const store::QueryResult versions = store::reportVersions(db, channel, key.labId, code);
     if (!versions.ok) {
         context.err << "tallyvane diff: " << versions.message << Qt::endl;
         return kExitFailed;
@@ -110,7 +97,7 @@ int runDiff(CommandContext& context)
         context.err << "tallyvane diff: no stored report " << report << Qt::endl;
         return kExitFailed;
     }
-    const store::QueryResult earlier = store::earlierPrograms(db, channel, *labId, code);
+    const store::QueryResult earlier = store::earlierPrograms(db, channel, key.labId, code);
     if (!earlier.ok) {
         context.err << "tallyvane diff: " << earlier.message << Qt::endl;
         return kExitFailed;
@@ -121,7 +108,7 @@ int runDiff(CommandContext& context)
                     << Qt::endl;
         return kExitFailed;
     }
-    const store::ReportProgram current = store::readReportProgram(db, channel, *labId, code);
+    const store::ReportProgram current = store::readReportProgram(db, channel, key.labId, code);
     if (!current.ok) {
         context.err << "tallyvane diff: " << current.message << Qt::endl;
         return kExitFailed;

@@ -4,7 +4,6 @@
 #include "cli/OutputFormat.h"
 #include "intake/TextTable.h"
 #include "store/ReportHistory.h"
-#include "store/SqlLiteral.h"
 
 namespace tv::cli {
 
@@ -19,31 +18,19 @@ QString momentText(const QVariant& value)
 
 int runHistory(CommandContext& context)
 {
-    QStringList words;
-    bool reference = false;
-    for (const QString& a : context.args) {
-        if (a == QLatin1String("--reference"))
-            reference = true;
-        else if (a.startsWith(QLatin1String("--")))
-            return usageError(context, kName, QStringLiteral("unknown option %1").arg(a));
-        else
-            words << a;
-    }
-    if (words.size() != 2) return usageError(context, kName, QStringLiteral("name one report: LABID CODE"));
-    const std::optional<int> labId = store::readWholeNumber(words[0]);
-    if (!labId)
-        return usageError(context, kName,
-                          QStringLiteral("LABID needs a whole number (a sample's LABID), not \"%1\"").arg(words[0]));
+    ReportKeyArgs key;
+    if (const std::optional<int> wrong = readReportKeyArgs(context, kName, &key)) return *wrong;
+    const bool reference = key.reference;
     store::Connection db;
     if (!openExistingStore(context, db)) return kExitFailed;
     const store::Channel channel = store::channelFor(reference);
-    const store::QueryResult versions = store::reportVersions(db, channel, *labId, words[1]);
+    const store::QueryResult versions = store::reportVersions(db, channel, key.labId, key.code);
     if (!versions.ok) {
         context.err << "tallyvane history: " << versions.message << Qt::endl;
         return kExitFailed;
     }
     if (versions.rows.rows.isEmpty()) {
-        context.err << "tallyvane history: no stored report " << *labId << " " << words[1]
+        context.err << "tallyvane history: no stored report " << key.labId << " " << key.code
                     << (reference ? " among the reference results" : "") << Qt::endl;
         return kExitFailed;
     }
@@ -65,7 +52,7 @@ int runHistory(CommandContext& context)
                       momentText(rows.value(row, u"DBATCH")), rows.value(row, u"NAME").toString(),
                       rows.value(row, u"DESCRIPTION").toString()});
     }
-    context.out << "report " << *labId << " " << words[1] << (reference ? " (reference results)" : "") << ": "
+    context.out << "report " << key.labId << " " << key.code << (reference ? " (reference results)" : "") << ": "
                 << countText(int(rows.rows.size()), "version", "versions") << Qt::endl
                 << formattedTable(table, OutputFormat::Table);
     return kExitDone;
