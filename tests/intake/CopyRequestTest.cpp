@@ -14,11 +14,6 @@ const QDateTime kRelease2(QDate(2026, 12, 11), QTime(8, 15, 30));
 
 class CopyRequestTest : public IntakeFixture {
 protected:
-    void labAnswers(const QList<ReportSpec>& reports, bool withHl7)
-    {
-        setLab([reports, withHl7](const QString&) { return answer(reportRowset(reports, withHl7)); });
-    }
-
     /// A report downloaded earlier and printed since.
     void storePrinted(Channel channel, const ReportSpec& report)
     {

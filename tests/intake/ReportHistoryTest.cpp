@@ -18,11 +18,6 @@ const QDateTime kRelease2(QDate(2026, 12, 11), QTime(8, 15, 30));
 
 class ReportHistoryTest : public IntakeFixture {
 protected:
-    void labAnswers(const QList<ReportSpec>& reports, bool withHl7)
-    {
-        setLab([reports, withHl7](const QString&) { return answer(reportRowset(reports, withHl7)); });
-    }
-
     /// A report downloaded earlier and printed at 12/10/2026 16:00.
     void storePrinted(Channel channel, const ReportSpec& report)
     {

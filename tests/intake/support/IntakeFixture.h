@@ -44,6 +44,11 @@ protected:
     QStringList m_statements;
     /// Answers the laboratory's queries and scripts; a query nobody answers gets an empty table.
     void setLab(Lab lab) { m_lab = std::move(lab); }
+    /// The laboratory answers every query with these reports (with their HL7 texts for the reference channel).
+    void labAnswers(const QList<ReportSpec>& reports, bool withHl7)
+    {
+        setLab([reports, withHl7](const QString&) { return answer(reportRowset(reports, withHl7)); });
+    }
     static remote::test::CannedReply answer(const remote::Rowset& rows);
 
     IntakeContext& context();
